@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing the client need.
+# Idempotent: when everything is present it only checks and exits quietly.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build pkg-config
+  libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
+  nlohmann-json3-dev libbrotli-dev brotli libgtest-dev
+  # tests: display, window manager, accessibility, TLS stand-ins
+  xvfb openbox x11-utils xdotool imagemagick
+  python3 python3-pytest python3-xlib python3-pyatspi at-spi2-core dbus-x11
+  openssl ca-certificates iproute2 util-linux procps
+  fonts-noto-cjk
+)
+
+missing=()
+for pkg in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "install-deps: missing packages: ${missing[*]}; run as root (or with sudo)" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,0 +1,36 @@
+#include "context.hpp"
+
+#include "orvela/records.hpp"
+#include "orvela/window_icon.hpp"
+
+namespace orvela {
+
+shell::Result<shell::Context> build_context() {
+    auto version = shell::parse_semver(records::version);
+    if (!version) return version.error();
+
+    shell::Context context;
+    context.settings = shell::ApplicationSettings{
+        .product_name = std::string(records::product_name),
+        .version = std::string(records::version),
+        .identifier = std::string(records::identifier),
+        .content_security_policy = records::content_security_policy
+                                       ? std::optional<std::string>(*records::content_security_policy)
+                                       : std::nullopt,
+    };
+    context.package = shell::PackageIdentity{
+        .name = std::string(records::product_name),
+        .version = std::move(version).value(),
+        .authors = records::authors,
+        .description = records::description,
+        .package_name = records::package_name,
+    };
+    context.default_window_icon = shell::Image{
+        .width = icons::window_icon_width,
+        .height = icons::window_icon_height,
+        .rgba = icons::window_icon_rgba,
+    };
+    return context;
+}
+
+} // namespace orvela

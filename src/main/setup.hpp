@@ -1,0 +1,11 @@
+#pragma once
+
+#include "shell/app.hpp"
+
+namespace orvela {
+
+/// Opens the main window on the service, then starts the update check on a
+/// thread of its own.
+shell::Result<void> setup_application(shell::App& app);
+
+} // namespace orvela

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "shell/context.hpp"
+#include "shell/plugin.hpp"
+#include "shell/result.hpp"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace shell {
+
+class App;
+class Window;
+
+namespace detail {
+struct AppCore;
+struct AppUi;
+} // namespace detail
+
+/// A cheap, copyable reference to the running application. Every member is
+/// safe to call from any thread.
+class AppHandle {
+public:
+    /// Queues `task` to run on the UI thread. Once the event loop has ended
+    /// the task is dropped and an error of kind loop_ended is returned.
+    Result<void> post(std::function<void()> task) const;
+
+    /// The registered plugin of type T, or nullptr.
+    template <typename T>
+    T* plugin() const {
+        for (const auto& p : plugins()) {
+            if (auto* typed = dynamic_cast<T*>(p.get())) return typed;
+        }
+        return nullptr;
+    }
+
+    const Context& context() const;
+
+private:
+    friend class App;
+    explicit AppHandle(std::shared_ptr<detail::AppCore> core) : m_core(std::move(core)) {}
+    const std::vector<std::unique_ptr<Plugin>>& plugins() const;
+
+    std::shared_ptr<detail::AppCore> m_core;
+};
+
+using SetupHook = std::function<Result<void>(App&)>;
+
+/// The application: owns the windows and the event loop. UI thread only.
+class App {
+public:
+    App(App&&) noexcept;
+    App& operator=(App&&) noexcept;
+    ~App();
+
+    AppHandle handle() const;
+    const Context& context() const;
+
+    /// Runs the event loop on the calling thread, which must be the one that
+    /// built the application. Calls the setup hook once when the loop is
+    /// ready; an error from it ends the process with status 101. Ends the
+    /// process with status 0 when the last window has closed.
+    [[noreturn]] void run();
+
+private:
+    friend class Builder;
+    friend class WindowBuilder;
+    App(std::shared_ptr<detail::AppCore> core, std::unique_ptr<detail::AppUi> ui);
+
+    std::shared_ptr<detail::AppCore> m_core;
+    std::unique_ptr<detail::AppUi> m_ui;
+};
+
+} // namespace shell

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shell/app.hpp"
+
+namespace shell {
+
+/// Collects the plugins and the setup hook, then builds the application
+/// from a context. UI thread only: the thread that builds is the UI thread.
+class Builder {
+public:
+    Builder& plugin(std::unique_ptr<Plugin> plugin);
+    Builder& setup(SetupHook hook);
+
+    /// Connects to the windowing system. Fails with kind display when it
+    /// cannot be reached.
+    Result<App> build(Context context) &&;
+
+private:
+    std::vector<std::unique_ptr<Plugin>> m_plugins;
+    SetupHook m_setup;
+};
+
+} // namespace shell

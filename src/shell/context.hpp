@@ -1,0 +1,60 @@
+#pragma once
+
+#include "shell/permissions.hpp"
+#include "shell/semver.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+/// The settings the shell honours at run time. Features that the shell does
+/// not have (declared windows, page isolation, a global script object, ...)
+/// are refused when the records are generated, so they cannot be set here.
+struct ApplicationSettings {
+    std::string product_name;
+    std::string version;
+    std::string identifier;  ///< names the per-user web-view profile folder
+    std::optional<std::string> content_security_policy;
+};
+
+/// The program described as a package.
+struct PackageIdentity {
+    std::string name;
+    SemVer version;
+    std::string_view authors;
+    std::string_view description;
+    std::string_view package_name;
+};
+
+/// Straight (not premultiplied) 8-bit RGBA, rows top to bottom, in static
+/// storage.
+struct Image {
+    unsigned width = 0;
+    unsigned height = 0;
+    std::span<const std::uint8_t> rgba;
+};
+
+/// A front-end file compiled into the program, stored compressed.
+struct Asset {
+    std::string_view path;  ///< with a leading slash, e.g. "/index.html"
+    std::span<const std::uint8_t> brotli;
+};
+
+using AssetTable = std::vector<Asset>;
+
+/// Everything the shell needs to know about the program, built once at
+/// start-up and moved into the builder.
+struct Context {
+    ApplicationSettings settings;
+    PackageIdentity package;
+    PermissionSet permissions;
+    AssetTable assets;
+    Image default_window_icon;
+};
+
+} // namespace shell

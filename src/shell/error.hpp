@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+enum class ErrorKind {
+    display,      // the windowing system cannot be reached
+    window,       // a window or its web view cannot be made
+    thread,       // a thread cannot be started
+    url,          // text that does not parse as an absolute URL
+    version,      // text that does not parse as a semantic version
+    loop_ended,   // the event loop has ended and takes no more work
+};
+
+std::string_view to_string(ErrorKind kind);
+
+/// An error that a caller can handle: what failed, and the details.
+struct Error {
+    ErrorKind kind;
+    std::string message;
+};
+
+/// "kind: message", the form used in failure reports.
+std::string to_string(const Error& error);
+
+} // namespace shell

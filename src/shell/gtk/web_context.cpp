@@ -1,0 +1,28 @@
+#include "shell/gtk/web_context.hpp"
+
+#include <glib/gstdio.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace shell::gtk {
+
+Result<GObjectPtr<WebKitWebContext>> make_web_context(std::string_view identifier) {
+    std::string name(identifier);
+    GCharPtr profile(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
+    GCharPtr cache(g_build_filename(profile.get(), "cache", nullptr));
+    if (g_mkdir_with_parents(profile.get(), 0700) != 0)
+        return Error{ErrorKind::window,
+                     std::string("cannot create profile folder ") + profile.get() + ": " + std::strerror(errno)};
+
+    auto manager = adopt(webkit_website_data_manager_new("base-data-directory", profile.get(),
+                                                         "base-cache-directory", cache.get(), nullptr));
+    // Without a persistent store WebKit keeps cookies in memory only.
+    GCharPtr cookies(g_build_filename(profile.get(), "cookies.sqlite", nullptr));
+    webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
+                                                 cookies.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    return adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+}
+
+} // namespace shell::gtk

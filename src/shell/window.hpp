@@ -1,0 +1,68 @@
+#pragma once
+
+#include "shell/app.hpp"
+#include "shell/url.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace shell {
+
+/// Logical pixels; the windowing system applies the monitor's scale.
+struct Size {
+    int width = 0;
+    int height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+struct WindowDescription {
+    std::string label;
+    Url url;
+    std::string title;
+    Size inner_size{800, 600};
+    std::optional<Size> min_inner_size;
+    bool maximized = false;
+    bool centered = false;
+};
+
+namespace detail {
+struct WindowImpl;
+} // namespace detail
+
+/// A top-level window whose whole content is a web view. Owned by the App;
+/// UI thread only.
+class Window {
+public:
+    explicit Window(std::unique_ptr<detail::WindowImpl> impl);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    const std::string& label() const;
+
+private:
+    std::unique_ptr<detail::WindowImpl> m_impl;
+};
+
+/// Describes a web-view window step by step, then builds it. UI thread only.
+class WindowBuilder {
+public:
+    WindowBuilder(App& app, std::string label, Url url);
+
+    WindowBuilder& title(std::string title);
+    WindowBuilder& inner_size(int width, int height);
+    WindowBuilder& min_inner_size(int width, int height);
+    WindowBuilder& maximized(bool maximized);
+    WindowBuilder& centered();
+
+    /// The window, shown, with its web view loading the URL. The App keeps
+    /// the window; the pointer is valid until the window closes.
+    Result<Window*> build();
+
+private:
+    App& m_app;
+    WindowDescription m_description;
+};
+
+} // namespace shell
