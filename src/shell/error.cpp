@@ -10,6 +10,7 @@ std::string_view to_string(ErrorKind kind) {
     case ErrorKind::url: return "url";
     case ErrorKind::version: return "version";
     case ErrorKind::loop_ended: return "loop ended";
+    case ErrorKind::open: return "open";
     }
     return "unknown";
 }

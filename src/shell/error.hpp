@@ -12,6 +12,7 @@ enum class ErrorKind {
     url,          // text that does not parse as an absolute URL
     version,      // text that does not parse as a semantic version
     loop_ended,   // the event loop has ended and takes no more work
+    open,         // no application could open a URL
 };
 
 std::string_view to_string(ErrorKind kind);

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds with warnings as errors and runs every
+# test: unit tests first, then the end-to-end tests under Xvfb. Needs root:
+# the end-to-end tests make their own network and mount namespaces.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake --preset ci >/dev/null
+cmake --build --preset ci
+ctest --preset ci -L unit
+ctest --preset ci -LE unit

@@ -1,0 +1,113 @@
+#include "update_fetch.hpp"
+
+#include "curl_ptr.hpp"
+
+#include <charconv>
+#include <exception>
+#include <string_view>
+
+namespace orvela {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto phase_limit = std::chrono::seconds(30);
+
+struct Exchange {
+    Clock::time_point headers_deadline;
+    std::optional<Clock::time_point> body_deadline;  // set once the final headers are in
+    long status = 0;
+    bool has_location = false;
+    std::string body;
+};
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+// Responses that curl does not hand over as the final one: interim 1xx, and
+// redirects that it follows.
+bool is_final(const Exchange& exchange) {
+    if (exchange.status >= 100 && exchange.status < 200) return false;
+    switch (exchange.status) {
+    case 300: case 301: case 302: case 303: case 307: case 308: return !exchange.has_location;
+    default: return true;
+    }
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& exchange = *static_cast<Exchange*>(user);
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) {
+        // "HTTP/1.1 200 OK" or "HTTP/2 200": a new response begins.
+        exchange.body_deadline.reset();
+        exchange.has_location = false;
+        exchange.status = 0;
+        auto space = line.find(' ');
+        if (space != std::string_view::npos) {
+            auto code = line.substr(space + 1, 3);
+            std::from_chars(code.data(), code.data() + code.size(), exchange.status);
+        }
+    } else if (starts_with_ignoring_case(line, "location:")) {
+        exchange.has_location = true;
+    } else if ((line == "\r\n" || line == "\n") && is_final(exchange)) {
+        exchange.body_deadline = Clock::now() + phase_limit;
+    }
+    return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    try {
+        static_cast<Exchange*>(user)->body.append(data, size * count);
+        return size * count;
+    } catch (const std::exception&) {
+        return 0;  // curl ends the transfer with a write error
+    }
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    const auto& exchange = *static_cast<Exchange*>(user);
+    return Clock::now() > exchange.body_deadline.value_or(exchange.headers_deadline) ? 1 : 0;
+}
+
+} // namespace
+
+std::optional<UpdateReply> fetch_update_reply(const std::string& url) {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return std::nullopt;
+    CurlEasyPtr curl(curl_easy_init());
+    // The accept header replaces curl's own; curl sends no user agent,
+    // cookie or encoding header unless asked to.
+    CurlSlistPtr headers(curl_slist_append(nullptr, "Accept: */*"));
+    if (!curl || !headers) return std::nullopt;
+
+    Exchange exchange;
+    exchange.headers_deadline = Clock::now() + phase_limit;
+    CURL* h = curl.get();
+    bool configured =
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+        // A plain-text hop would let anyone on the path forge the offer.
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK &&
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange) == CURLE_OK;
+    if (!configured || curl_easy_perform(h) != CURLE_OK || !exchange.body_deadline) return std::nullopt;
+    return UpdateReply{std::move(exchange.body), *exchange.body_deadline};
+}
+
+} // namespace orvela

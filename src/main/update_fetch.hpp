@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace orvela {
+
+struct UpdateReply {
+    std::string body;
+    /// The body must be read and understood by then.
+    std::chrono::steady_clock::time_point deadline;
+};
+
+/// GETs `url` once with a fresh HTTPS client: certificate and host name
+/// verified, at most 10 redirects and none that leave https, the proxy
+/// from the environment, only "accept: */*" beyond what HTTP needs. The
+/// final response's headers must arrive within 30 s, its body within 30 s
+/// more. The status is not looked at. Nothing on any failure.
+std::optional<UpdateReply> fetch_update_reply(const std::string& url);
+
+} // namespace orvela

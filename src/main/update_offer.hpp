@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace orvela {
+
+/// A newer release that the update service offers.
+struct UpdateOffer {
+    std::string version;
+    std::string changelog;
+    std::string download_url;  ///< absolute, never empty
+
+    bool operator==(const UpdateOffer&) const = default;
+};
+
+/// Reads the update service's reply. `body` must be exactly one JSON value
+/// (UTF-8, only JSON whitespace around it); an offer exists only when
+/// data.has_update is the literal true and data.url is a non-empty string.
+/// Links that do not begin with "http" are paths on `site_origin`.
+std::optional<UpdateOffer> interpret_update_reply(std::string_view body, std::string_view site_origin);
+
+/// The update prompt's message for `offer`.
+std::string update_prompt_message(const UpdateOffer& offer);
+
+} // namespace orvela

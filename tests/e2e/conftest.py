@@ -1,0 +1,118 @@
+"""Fixtures for the e2e tests; see harness/ for the moving parts."""
+from typing import NamedTuple
+
+import pytest
+
+from harness import client as client_mod
+from harness import sandbox as sandbox_mod
+from harness.standins import StandIns
+from harness.waiting import PAGE_LOADED, WINDOW_MAPPED
+from harness.x11 import X11
+from harness.xsession import XSession
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    setattr(item, f"report_{report.when}", report)
+
+
+def failed(request):
+    return any(getattr(request.node, f"report_{when}", None) is not None
+               and getattr(request.node, f"report_{when}").failed for when in ("setup", "call"))
+
+
+@pytest.fixture(scope="session")
+def sandbox():
+    try:
+        return sandbox_mod.current()
+    except RuntimeError as error:
+        pytest.exit(str(error), returncode=4)
+
+
+@pytest.fixture(scope="session")
+def client_binary():
+    try:
+        return client_mod.binary_from_env()
+    except RuntimeError as error:
+        pytest.exit(str(error), returncode=4)
+
+
+@pytest.fixture(scope="session")
+def running_standins(sandbox):
+    with StandIns(sandbox.pki) as standins:
+        yield standins
+
+
+@pytest.fixture
+def standins(running_standins):
+    """The stand-in services, reset to their defaults for this test."""
+    running_standins.reset()
+    return running_standins
+
+
+@pytest.fixture
+def xsession(tmp_path, request):
+    with XSession(tmp_path / "x") as session:
+        yield session
+        if failed(request):
+            shot = tmp_path / "screen.png"
+            try:
+                session.screenshot(shot)
+                print(f"screenshot: {shot}")
+            except Exception as error:  # diagnostics only
+                print(f"no screenshot: {error}")
+
+
+@pytest.fixture
+def x11(xsession):
+    with X11(xsession.display) as connection:
+        yield connection
+
+
+@pytest.fixture
+def profile(tmp_path):
+    return client_mod.Profile(tmp_path / "user")
+
+
+@pytest.fixture
+def launch(client_binary, profile, tmp_path, request):
+    """Starts clients: launch(args=(), profile=..., session_env=None, **Client options).
+
+    Without session_env the client joins the test's X session (started on demand).
+    """
+    started = []
+
+    def start(args=(), profile=profile, session_env=None, **options):
+        if session_env is None:
+            session_env = request.getfixturevalue("xsession").env
+        client = client_mod.Client(client_binary, profile, session_env, args=args,
+                                   logdir=tmp_path / "logs", **options)
+        started.append(client.start())
+        return client
+
+    yield start
+    for client in started:
+        client.kill()
+    if failed(request):
+        for client in started:
+            print(client.diagnostics())
+
+
+class Started(NamedTuple):
+    client: client_mod.Client
+    window: int
+    load_report: object
+
+
+@pytest.fixture
+def start_client(launch, x11, standins):
+    """Launches a client and waits for its window and its page's load report."""
+    def start(args=(), **launch_options):
+        client = launch(args=args, **launch_options)
+        window = x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+        load = standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
+                                         unless=client.gone)
+        return Started(client, window, load)
+    return start

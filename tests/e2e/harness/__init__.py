@@ -1,0 +1,10 @@
+"""Reusable pieces for driving the real client end to end.
+
+sandbox   -- private namespaces, hosts file and trusted test CA
+pki       -- throw-away certificate authorities made with openssl
+tls_server, service_site, update_site, standins -- the stand-in HTTPS services
+xsession  -- Xvfb + openbox + session bus
+client    -- fresh user folders and client processes
+x11       -- what the window manager and a user see of the windows
+waiting   -- bounded waits and the time limits every test uses
+"""

@@ -1,0 +1,113 @@
+"""Private namespaces in which the stand-in hosts are the whole network.
+
+`main` re-executes a command under `unshare --mount --net --pid`; inside, it
+brings up loopback, points the service names at 127.0.0.1, makes fresh CAs
+on a tmpfs and trusts the test CA through a bind-mounted system bundle.
+Ending the namespace's first process ends every process in it.
+"""
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass
+from pathlib import Path
+
+from . import pki
+
+HOSTS = ("orvela.tarvik.com", "www.tarvik.com")
+SYSTEM_BUNDLE = Path("/etc/ssl/certs/ca-certificates.crt")
+HOSTS_FILE = Path("/etc/hosts")
+STATE_ENV = "ORVELA_E2E_SANDBOX"
+_INSIDE = "--inside-namespace"
+_HARNESS_PARENT = Path(__file__).resolve().parent.parent
+
+
+@dataclass(frozen=True)
+class Sandbox:
+    """The prepared namespace this process runs in."""
+    state: Path
+
+    @property
+    def pki(self) -> pki.Pki:
+        return pki.Pki(self.state / "pki")
+
+
+def current() -> Sandbox:
+    """The sandbox this process runs in; raises RuntimeError outside one."""
+    state = os.environ.get(STATE_ENV)
+    if not state or not Path(state, "pki").is_dir():
+        raise RuntimeError("not inside the e2e sandbox: run through tests/e2e/run-sandboxed")
+    for host in HOSTS:
+        found = {info[4][0] for info in socket.getaddrinfo(host, 443, type=socket.SOCK_STREAM)}
+        if found != {"127.0.0.1"}:
+            raise RuntimeError(f"{host} resolves to {sorted(found)} inside the sandbox")
+    return Sandbox(Path(state))
+
+
+def main(script: str, argv) -> int:
+    """Entry point of run-sandboxed: `script` is its own path, argv the command."""
+    if argv[:1] == [_INSIDE]:
+        return _inside(argv[1:])
+    if not argv:
+        print("usage: run-sandboxed COMMAND [ARG...]", file=sys.stderr)
+        return 2
+    if os.geteuid() != 0:
+        print("run-sandboxed: needs root to create namespaces (use sudo)", file=sys.stderr)
+        return 1
+    os.execvp("unshare", ["unshare", "--mount", "--net", "--pid", "--fork", "--kill-child",
+                          "--mount-proc", "--", sys.executable, os.path.abspath(script),
+                          _INSIDE, *argv])
+
+
+def _inside(command) -> int:
+    _run("ip", "link", "set", "lo", "up")
+    # glibc's AI_ADDRCONFIG ignores loopback: without a second address nothing resolves.
+    _run("ip", "addr", "add", "127.0.0.2/8", "dev", "lo")
+    state = Path(tempfile.mkdtemp(prefix="orvela-e2e-"))
+    try:
+        # Keys live on a tmpfs that disappears with the namespace.
+        _run("mount", "-t", "tmpfs", "-o", "mode=0700,size=64m", "orvela-e2e", str(state))
+        made = pki.create(state / "pki", HOSTS)
+        hosts = state / "hosts"
+        hosts.write_text("127.0.0.1 localhost\n::1 localhost\n"
+                         + "".join(f"127.0.0.1 {host}\n" for host in HOSTS))
+        bundle = state / "ca-certificates.crt"
+        bundle.write_bytes(SYSTEM_BUNDLE.read_bytes().rstrip(b"\n") + b"\n"
+                           + made.trusted.ca_cert.read_bytes())
+        for path in (hosts, bundle):
+            path.chmod(0o644)
+        _run("mount", "--bind", str(hosts), str(HOSTS_FILE))
+        _run("mount", "--bind", str(bundle), str(SYSTEM_BUNDLE))
+        env = dict(os.environ, PYTHONDONTWRITEBYTECODE="1")
+        env[STATE_ENV] = str(state)
+        env["PYTHONPATH"] = os.pathsep.join(
+            p for p in (str(_HARNESS_PARENT), os.environ.get("PYTHONPATH")) if p)
+        return _run_as_init(command, env)
+    finally:
+        subprocess.run(["umount", "--lazy", str(state)], stderr=subprocess.DEVNULL, timeout=30)
+        os.rmdir(state)
+
+
+def _run_as_init(command, env) -> int:
+    """Runs the command as our only child and reaps every orphan until it ends."""
+    child = subprocess.Popen(command, env=env)
+    reaped = False
+
+    def forward(signum, _frame):
+        if not reaped:
+            os.kill(child.pid, signum)
+
+    for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
+        signal.signal(signum, forward)
+    while True:
+        pid, status = os.waitpid(-1, 0)
+        if pid == child.pid:
+            reaped = True
+            code = os.waitstatus_to_exitcode(status)
+            return code if code >= 0 else 128 - code
+
+
+def _run(*args):
+    subprocess.run(args, check=True, timeout=60)

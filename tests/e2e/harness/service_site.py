@@ -1,0 +1,98 @@
+"""Stand-in for the web service: one page that hands out a cookie and reports back.
+
+The page reports its window "load" event (and every later resize) with the
+viewport size and the page's own clock (ms since navigation started), so a
+test knows the page was fetched over trusted TLS, run and laid out.
+"""
+import json
+import secrets
+import threading
+from urllib.parse import urlsplit
+
+from .tls_server import Reply
+
+HOST = "orvela.tarvik.com"
+COOKIE_NAME = "orvela_e2e"
+LOAD_REPORT = "/__loaded"
+VIEWPORT_REPORT = "/__viewport"
+PAGE_COLOUR = (0x1D, 0x6B, 0x57)  # the page's background, for screenshots
+
+_TEN_YEARS = 10 * 365 * 24 * 3600
+
+_PAGE = """<!doctype html>
+<html lang="zh-CN"><head><meta charset="utf-8"><title>Orvela stand-in</title>
+<style>
+html, body {{ margin: 0; height: 100%; overflow: hidden;
+              background: rgb{colour}; color: #fff; font: 14px sans-serif; }}
+p {{ margin: 0; padding: 4px 8px; }}
+</style></head>
+<body><p>Orvela stand-in service 测试页</p>
+<script>
+(function () {{
+  function report(path) {{
+    var facts = {{width: window.innerWidth, height: window.innerHeight,
+                 ratio: window.devicePixelRatio, since_navigation_ms: performance.now()}};
+    fetch(path, {{method: "POST", cache: "no-store", keepalive: true,
+                 headers: {{"Content-Type": "application/json"}},
+                 body: JSON.stringify(facts)}}).catch(function () {{}});
+  }}
+  window.addEventListener("load", function () {{ report("{load}"); }});
+  window.addEventListener("resize", function () {{ report("{viewport}"); }});
+}})();
+</script></body></html>
+""".format(colour=PAGE_COLOUR, load=LOAD_REPORT, viewport=VIEWPORT_REPORT).encode()
+
+
+class ServiceSite:
+    """Answers the page and its reports; remembers every cookie value it issued."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._issued = []
+
+    def reset(self):
+        with self._lock:
+            self._issued.clear()
+
+    @property
+    def issued_cookies(self):
+        with self._lock:
+            return list(self._issued)
+
+    def respond(self, request):
+        path = urlsplit(request.path).path
+        if request.method == "GET" and path == "/":
+            return self._page(request)
+        if request.method == "POST" and path in (LOAD_REPORT, VIEWPORT_REPORT):
+            return Reply(204, headers=(("Cache-Control", "no-store"),))
+        return Reply(404, b"not here\n", (("Content-Type", "text/plain"),))
+
+    def _page(self, request):
+        headers = [("Content-Type", "text/html; charset=utf-8"), ("Cache-Control", "no-store")]
+        if cookie_value(request) is None:
+            value = secrets.token_hex(16)
+            with self._lock:
+                self._issued.append(value)
+            headers.append(("Set-Cookie", f"{COOKIE_NAME}={value}; Max-Age={_TEN_YEARS}; "
+                                          "Path=/; Secure; HttpOnly; SameSite=Lax"))
+        return Reply(200, _PAGE, tuple(headers))
+
+
+def cookie_value(request):
+    """Value of our cookie in a request's Cookie header, or None."""
+    for part in (request.header("Cookie") or "").split(";"):
+        name, _, value = part.strip().partition("=")
+        if name == COOKIE_NAME:
+            return value
+    return None
+
+
+def report_facts(report):
+    """The JSON a load or viewport report carries (width, height, ratio, since_navigation_ms)."""
+    return json.loads(report.body)
+
+
+def viewport(report):
+    """(width, height) from a load or viewport report."""
+    facts = report_facts(report)
+    return facts["width"], facts["height"]

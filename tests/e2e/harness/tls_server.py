@@ -1,0 +1,194 @@
+"""HTTPS server on one address serving several host names, recording everything it sees.
+
+Each connection gets the certificate for the name it asked for (SNI). Each
+request is recorded, then answered by the site registered for its Host
+header. Sites return a Reply; Reply.withheld() keeps the client waiting.
+"""
+import ssl
+import threading
+import time
+from dataclasses import dataclass
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from .waiting import WaitTimeout, check_abandon
+
+HANDSHAKE_TIMEOUT = 10
+IDLE_TIMEOUT = 30     # keep-alive connections are dropped after this
+WITHHOLD_LIMIT = 600  # a withheld reply gives up at the latest after this
+_ABANDON_CHECK = 0.1  # how often a wait with `unless` asks whether to give up
+
+
+@dataclass(frozen=True)
+class Request:
+    """One request as it arrived; `at` is time.monotonic() when its headers were read."""
+    at: float
+    sni: str | None
+    host: str
+    method: str
+    path: str
+    version: str
+    headers: tuple
+    body: bytes
+
+    def header(self, name):
+        """First value of a header, case-insensitively; None if absent."""
+        return next((v for k, v in self.headers if k.lower() == name.lower()), None)
+
+    @property
+    def request_line(self):
+        return f"{self.method} {self.path} {self.version}"
+
+
+@dataclass(frozen=True)
+class TlsFailure:
+    """A connection whose TLS handshake did not complete."""
+    at: float
+    sni: str | None
+    reason: str
+
+
+@dataclass(frozen=True)
+class Reply:
+    status: int = 200
+    body: bytes = b""
+    headers: tuple = ()
+    withhold: bool = False
+
+    @classmethod
+    def withheld(cls):
+        """No answer at all until the server stops."""
+        return cls(withhold=True)
+
+
+class Journal:
+    """Thread-safe append-only record with bounded waits for a matching entry."""
+
+    def __init__(self):
+        self._items = []
+        self._changed = threading.Condition()
+
+    def add(self, item):
+        with self._changed:
+            self._items.append(item)
+            self._changed.notify_all()
+
+    def clear(self):
+        with self._changed:
+            self._items.clear()
+
+    def snapshot(self, match=lambda item: True):
+        with self._changed:
+            return [item for item in self._items if match(item)]
+
+    def wait_for(self, match, timeout, what, unless=None):
+        """First entry satisfying `match`, waiting at most `timeout` seconds for it.
+
+        `unless` returns a reason to give up early, or None.
+        """
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            while True:
+                found = next((item for item in self._items if match(item)), None)
+                if found is not None:
+                    return found
+                check_abandon(unless, what)
+                remaining = deadline - time.monotonic()
+                if remaining <= 0:
+                    raise WaitTimeout(f"timed out after {timeout:g}s waiting for {what}; "
+                                      f"recorded: {self._items!r}"[:4000])
+                self._changed.wait(min(remaining, _ABANDON_CHECK) if unless else remaining)
+
+
+class _Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    timeout = IDLE_TIMEOUT
+
+    def do_GET(self):
+        self._serve()
+
+    do_POST = do_PUT = do_HEAD = do_DELETE = do_OPTIONS = do_PATCH = do_GET
+
+    def _serve(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        host = (self.headers.get("Host") or "").split(":")[0].lower()
+        request = Request(at=time.monotonic(), sni=self.server.sni_of(self.connection),
+                          host=host, method=self.command, path=self.path,
+                          version=self.request_version, headers=tuple(self.headers.items()),
+                          body=body)
+        self.server.requests.add(request)
+        site = self.server.sites.get(host)
+        reply = site.respond(request) if site else Reply(421, b"unknown host\n")
+        if reply.withhold:
+            self.server.stopping.wait(WITHHOLD_LIMIT)
+            self.close_connection = True
+            return
+        self.send_response(reply.status)
+        for name, value in reply.headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(reply.body)))
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(reply.body)
+
+    def log_message(self, *_args):
+        pass
+
+
+class TlsServer(ThreadingHTTPServer):
+    """Serves `sites` ({host: site}) over TLS; certificates come from a pki.Authority."""
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, sites, authority):
+        self.sites = dict(sites)
+        self.requests = Journal()
+        self.tls_failures = Journal()
+        self.stopping = threading.Event()
+        self.use_authority(authority)
+        super().__init__(address, _Handler)
+
+    def use_authority(self, authority):
+        """Presents certificates issued by `authority` from the next connection on."""
+        contexts = {}
+        for host in self.sites:
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(authority.cert(host), authority.key(host))
+            context.set_alpn_protocols(["http/1.1"])
+            contexts[host] = context
+        default = next(iter(contexts.values()))
+        default.sni_callback = self._pick_context
+        self._contexts, self._default = contexts, default
+        self._hosts_by_context = {id(c): h for h, c in contexts.items()}
+
+    def _pick_context(self, tls, server_name, _initial):
+        if server_name in self._contexts:
+            tls.context = self._contexts[server_name]
+
+    def sni_of(self, tls):
+        return self._hosts_by_context.get(id(tls.context))
+
+    def finish_request(self, request, client_address):
+        request.settimeout(HANDSHAKE_TIMEOUT)
+        tls = self._default.wrap_socket(request, server_side=True, do_handshake_on_connect=False)
+        try:
+            try:
+                tls.do_handshake()
+            except (ssl.SSLError, OSError) as error:
+                self.tls_failures.add(TlsFailure(time.monotonic(), self.sni_of(tls), str(error)))
+                return
+            self.RequestHandlerClass(tls, client_address, self)
+        finally:
+            tls.close()
+
+    def handle_error(self, request, client_address):
+        pass  # clients hanging up mid-request are normal here
+
+    def start(self):
+        threading.Thread(target=self.serve_forever, name="tls-server", daemon=True).start()
+        return self
+
+    def stop(self):
+        self.stopping.set()
+        self.shutdown()
+        self.server_close()

@@ -1,0 +1,147 @@
+"""A private desktop: Xvfb, openbox and a session bus, started and stopped together."""
+import os
+import select
+import subprocess
+import time
+from pathlib import Path
+
+from Xlib import display as xdisplay
+
+from .waiting import TEARDOWN, X_START, wait_until
+
+SCREEN = (1920, 1080)
+
+# Placement must not centre on its own, or a client that fails to centre
+# itself would still look centred.
+_OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <placement><policy>Smart</policy><center>no</center></placement>
+  <desktops><number>1</number></desktops>
+  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
+  <focus><focusNew>yes</focusNew></focus>
+</openbox_config>
+"""
+
+
+class XSession:
+    """Context manager; `display` is ":N", `env` what a client needs to join."""
+
+    def __init__(self, workdir: Path, screen=SCREEN):
+        self.workdir = Path(workdir)
+        self.screen = screen
+        self.display = None
+        self.bus_address = None
+        self._processes = []
+
+    @property
+    def env(self):
+        return {"DISPLAY": self.display, "DBUS_SESSION_BUS_ADDRESS": self.bus_address}
+
+    def __enter__(self):
+        self.workdir.mkdir(parents=True, exist_ok=True)
+        try:
+            self._start_x()
+            self._start_bus()
+            self._start_window_manager()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *_exc):
+        self.stop()
+
+    def stop(self):
+        for process in reversed(self._processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(TEARDOWN)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(TEARDOWN)
+        self._processes.clear()
+
+    def screenshot(self, path: Path):
+        """Saves the whole screen as PNG (for diagnosing failures)."""
+        subprocess.run(["import", "-display", self.display, "-window", "root", str(path)],
+                       check=True, timeout=30, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+
+    def _spawn(self, argv, env=None, pass_fds=()):
+        log = open(self.workdir / f"{Path(argv[0]).name}.log", "wb")
+        with log:
+            process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                       stderr=subprocess.STDOUT, pass_fds=pass_fds)
+        self._processes.append(process)
+        return process
+
+    def _private_env(self):
+        home = self.workdir / "home"
+        home.mkdir(exist_ok=True)
+        return {"PATH": "/usr/bin:/bin", "HOME": str(home), "LANG": "C.UTF-8",
+                "XDG_CONFIG_HOME": str(home / ".config"), "XDG_CACHE_HOME": str(home / ".cache"),
+                "XDG_DATA_HOME": str(home / ".local/share")}
+
+    def _start_x(self):
+        width, height = self.screen
+        line = self._spawn_reporting(
+            lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", f"{width}x{height}x24",
+                        "-nolisten", "tcp", "-noreset"], "Xvfb display number")
+        self.display = f":{int(line)}"
+
+    def _start_bus(self):
+        socket_path = self.workdir / "bus"
+        self.bus_address = self._spawn_reporting(
+            lambda fd: ["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                        f"--address=unix:path={socket_path}", f"--print-address={fd}"],
+            "session bus address", env=dict(self._private_env(), DISPLAY=self.display))
+
+    def _start_window_manager(self):
+        rc = self.workdir / "openbox-rc.xml"
+        rc.write_text(_OPENBOX_RC)
+        env = dict(self._private_env(), DISPLAY=self.display)
+        process = self._spawn(["openbox", "--sm-disable", "--config-file", str(rc)], env=env)
+        connection = xdisplay.Display(self.display)
+        try:
+            root = connection.screen().root
+            check = connection.intern_atom("_NET_SUPPORTING_WM_CHECK")
+
+            def managed():
+                if process.poll() is not None:
+                    raise RuntimeError(f"openbox exited with {process.returncode}")
+                return root.get_full_property(check, 0) is not None
+
+            wait_until(managed, X_START, "openbox to manage the screen")
+        finally:
+            connection.close()
+
+    def _spawn_reporting(self, make_argv, what, env=None):
+        """Starts a daemon that writes one line to a pipe when ready; returns the line."""
+        read_end, write_end = os.pipe()
+        try:
+            process = self._spawn(make_argv(write_end), env=env, pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = None
+            line = _read_line(read_end, X_START, what)
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        if not line:
+            raise RuntimeError(f"no {what}: {make_argv(0)[0]} exited with {process.poll()}")
+        return line
+
+
+def _read_line(fd, timeout, what):
+    deadline = time.monotonic() + timeout
+    data = b""
+    while not data.endswith(b"\n"):
+        remaining = deadline - time.monotonic()
+        if remaining <= 0 or not select.select([fd], [], [], remaining)[0]:
+            raise TimeoutError(f"timed out after {timeout:g}s waiting for {what}")
+        chunk = os.read(fd, 256)
+        if not chunk:
+            break
+        data += chunk
+    return data.decode().strip()

@@ -1,0 +1,81 @@
+"""Starting, failing to start and closing, as seen from outside the process."""
+import os
+import subprocess
+
+import pytest
+
+from harness import service_site, update_site
+from harness.waiting import PROMPT_EXIT, STARTUP_FAILURE, WaitTimeout
+
+TITLE = "TarvikOrvela2.0"
+FAILURE_PREFIX = "TarvikOrvela2.0 启动失败: "
+NO_DISPLAY_STATUS = 101
+IGNORED_ARGS = ["--help", "--version", "--display=:77", "https://example.invalid/", "foo"]
+UPDATE_CHECK_GRACE = 3  # lets a started update check reach the stand-in before closing
+
+
+def close_and_wait(x11, window, client):
+    """Asks to close as the title-bar button does; returns the exit status."""
+    x11.request_close(window)
+    try:
+        return client.wait(PROMPT_EXIT)
+    except subprocess.TimeoutExpired:
+        pytest.fail(f"still running {PROMPT_EXIT}s after the close request")
+
+
+def test_close_exits_promptly_while_update_check_hangs(standins, start_client, x11):
+    standins.update.scenario = update_site.never_answers()
+    client, window, _ = start_client()
+    try:
+        standins.wait_for_request(update_site.HOST, None, None, UPDATE_CHECK_GRACE)
+    except WaitTimeout:
+        pass  # no update check yet: closing must be prompt all the same
+    assert close_and_wait(x11, window, client) == 0
+
+
+def test_arguments_change_nothing(standins, start_client, x11):
+    client, window, _ = start_client(args=IGNORED_ARGS)
+    assert x11.title(window) == TITLE
+    assert x11.is_maximized(window)
+    assert x11.client_windows() == [window]
+    navigations = [r.path for r in standins.service_requests("GET")]
+    assert navigations and set(navigations) == {"/"}
+    assert {r.host for r in standins.requests.snapshot()} <= {service_site.HOST,
+                                                               update_site.HOST}
+    assert close_and_wait(x11, window, client) == 0
+    assert client.stdout == b"", "printed something, e.g. usage or version text"
+
+
+def _dead_display():
+    number = next(n for n in range(200, 300) if not os.path.exists(f"/tmp/.X11-unix/X{n}")
+                  and not os.path.exists(f"/tmp/.X{n}-lock"))
+    return f":{number}"
+
+
+@pytest.mark.parametrize("session_env", [
+    pytest.param({}, id="DISPLAY unset"),
+    pytest.param({"DISPLAY": ""}, id="DISPLAY empty"),
+    pytest.param({"DISPLAY": _dead_display()}, id="dead display"),
+])
+def test_no_display_fails_with_one_line_report(launch, session_env):
+    client = launch(session_env=session_env)
+    try:
+        status = client.wait(STARTUP_FAILURE)
+    except subprocess.TimeoutExpired:
+        pytest.fail(f"still running {STARTUP_FAILURE}s after start without a display")
+    assert status == NO_DISPLAY_STATUS
+    assert client.stdout == b""
+    report = client.stderr.decode("utf-8")
+    assert report.endswith("\n") and report.count("\n") == 1, repr(report)
+    assert report.startswith(FAILURE_PREFIX), repr(report)
+    assert report[len(FAILURE_PREFIX):].strip(), "the report gives no reason"
+
+
+def test_second_instance_opens_its_own_window(start_client, x11):
+    first = start_client()
+    second = start_client()
+    assert first.window != second.window
+    assert sorted(x11.client_windows()) == sorted([first.window, second.window])
+    assert first.client.running() and second.client.running()
+    assert close_and_wait(x11, second.window, second.client) == 0
+    assert first.client.running()
