@@ -1,5 +1,7 @@
 #include "context.hpp"
 
+#include "orvela/assets.hpp"
+#include "orvela/permission_set.hpp"
 #include "orvela/records.hpp"
 #include "orvela/window_icon.hpp"
 
@@ -25,6 +27,8 @@ shell::Result<shell::Context> build_context() {
         .description = records::description,
         .package_name = records::package_name,
     };
+    context.permissions = records::permission_set();
+    context.assets = records::asset_table();
     context.default_window_icon = shell::Image{
         .width = icons::window_icon_width,
         .height = icons::window_icon_height,

@@ -67,6 +67,9 @@ private:
     friend class Builder;
     friend class WindowBuilder;
     App(std::shared_ptr<detail::AppCore> core, std::unique_ptr<detail::AppUi> ui);
+    /// Fills the bridge's command table: the shell's facilities, then the
+    /// plugins'.
+    void add_commands();
 
     std::shared_ptr<detail::AppCore> m_core;
     std::unique_ptr<detail::AppUi> m_ui;

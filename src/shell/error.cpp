@@ -11,6 +11,8 @@ std::string_view to_string(ErrorKind kind) {
     case ErrorKind::version: return "version";
     case ErrorKind::loop_ended: return "loop ended";
     case ErrorKind::open: return "open";
+    case ErrorKind::denied: return "denied";
+    case ErrorKind::asset: return "asset";
     }
     return "unknown";
 }

@@ -13,6 +13,8 @@ enum class ErrorKind {
     version,      // text that does not parse as a semantic version
     loop_ended,   // the event loop has ended and takes no more work
     open,         // no application could open a URL
+    denied,       // the permission set refuses a command or its argument
+    asset,        // a compiled-in file cannot be served
 };
 
 std::string_view to_string(ErrorKind kind);

@@ -40,6 +40,8 @@ public:
     Window& operator=(const Window&) = delete;
 
     const std::string& label() const;
+    /// The backend's side of the window.
+    detail::WindowImpl& native() const { return *m_impl; }
 
 private:
     std::unique_ptr<detail::WindowImpl> m_impl;

@@ -11,6 +11,16 @@ from harness.x11 import X11
 from harness.xsession import XSession
 
 
+def pytest_configure(config):
+    # Other pytest runs on this machine prune the shared /tmp/pytest-of-<user>;
+    # keep ours on the sandbox's private tmpfs unless --basetemp says otherwise.
+    if config.option.basetemp is None:
+        try:
+            config.option.basetemp = str(sandbox_mod.current().state / "pytest")
+        except RuntimeError:
+            pass  # reported by the sandbox fixture
+
+
 @pytest.hookimpl(hookwrapper=True)
 def pytest_runtest_makereport(item, call):
     outcome = yield

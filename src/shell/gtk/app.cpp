@@ -1,7 +1,10 @@
 #include "shell/builder.hpp"
 #include "shell/detail/app_core.hpp"
 #include "shell/exit.hpp"
+#include "shell/bridge/core_commands.hpp"
 #include "shell/gtk/app_ui.hpp"
+#include "shell/gtk/window_commands.hpp"
+#include "shell/gtk/window_impl.hpp"
 
 #include <gtk/gtk.h>
 
@@ -42,7 +45,26 @@ Result<App> Builder::build(Context context) && {
     core->plugins = std::move(m_plugins);
     auto ui = std::make_unique<detail::AppUi>();
     ui->setup = std::move(m_setup);
-    return App(std::move(core), std::move(ui));
+    App app(std::move(core), std::move(ui));
+    app.add_commands();
+    return app;
+}
+
+void App::add_commands() {
+    detail::AppUi& ui = *m_ui;
+    auto wake = [&ui](const std::set<std::string>& labels) {
+        for (const auto& label : labels) {
+            Window* window = ui.find_window(label);
+            if (!window) continue;
+            // A fixed script: the messages themselves travel as data.
+            webkit_web_view_evaluate_javascript(window->native().webview,
+                                                "window.__ORVELA_BRIDGE__ && window.__ORVELA_BRIDGE__.drain()", -1,
+                                                nullptr, nullptr, nullptr, nullptr, nullptr);
+        }
+    };
+    bridge::add_core_commands(ui.commands, m_core->context, ui.events, wake);
+    gtk::add_window_commands(ui.commands, ui, m_core->context.settings.identifier);
+    for (const auto& plugin : m_core->plugins) plugin->add_commands(ui.commands, handle());
 }
 
 App::App(std::shared_ptr<detail::AppCore> core, std::unique_ptr<detail::AppUi> ui)

@@ -90,7 +90,8 @@ void Dialog::show_message(MessageDialog dialog, std::function<void(bool accepted
     gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
     gtk_box_set_spacing(GTK_BOX(buttons), 6);
     GtkWidget* accept = make_button(state, dialog.accept_label, true);
-    gtk_container_add(GTK_CONTAINER(buttons), make_button(state, dialog.decline_label, false));
+    if (!dialog.decline_label.empty())
+        gtk_container_add(GTK_CONTAINER(buttons), make_button(state, dialog.decline_label, false));
     gtk_container_add(GTK_CONTAINER(buttons), accept);
 
     gtk_box_pack_start(GTK_BOX(content), body, TRUE, TRUE, 0);

@@ -1,5 +1,7 @@
 #include "shell/gtk/web_context.hpp"
 
+#include "shell/gtk/schemes.hpp"
+
 #include <glib/gstdio.h>
 
 #include <cerrno>
@@ -8,7 +10,8 @@
 
 namespace shell::gtk {
 
-Result<GObjectPtr<WebKitWebContext>> make_web_context(std::string_view identifier) {
+Result<GObjectPtr<WebKitWebContext>> make_web_context(std::string_view identifier, detail::AppCore& core,
+                                                      detail::AppUi& ui) {
     std::string name(identifier);
     GCharPtr profile(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
     GCharPtr cache(g_build_filename(profile.get(), "cache", nullptr));
@@ -22,7 +25,9 @@ Result<GObjectPtr<WebKitWebContext>> make_web_context(std::string_view identifie
     GCharPtr cookies(g_build_filename(profile.get(), "cookies.sqlite", nullptr));
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
                                                  cookies.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    return adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    register_schemes(context.get(), core, ui);
+    return context;
 }
 
 } // namespace shell::gtk

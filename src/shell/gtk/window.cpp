@@ -3,8 +3,9 @@
 #include "shell/detail/app_core.hpp"
 #include "shell/gtk/app_ui.hpp"
 #include "shell/gtk/web_context.hpp"
+#include "shell/gtk/window_impl.hpp"
 
-#include <gtk/gtk.h>
+#include "shell/scripts.hpp"
 
 #include <cassert>
 
@@ -12,17 +13,23 @@ namespace shell {
 
 namespace detail {
 
-struct WindowImpl {
-    std::string label;
-    GtkWindow* window = nullptr;  // owned by GTK's list of toplevels
-    AppUi* ui = nullptr;
+WindowImpl::~WindowImpl() {
+    if (!window) return;
+    g_signal_handlers_disconnect_by_data(window, this);
+    gtk_widget_destroy(GTK_WIDGET(window));
+}
 
-    ~WindowImpl() {
-        if (!window) return;
-        g_signal_handlers_disconnect_by_data(window, this);
-        gtk_widget_destroy(GTK_WIDGET(window));
+Window* AppUi::find_window(WebKitWebView* webview) const {
+    for (const auto& [label, window] : windows) {
+        if (window->native().webview == webview) return window.get();
     }
-};
+    return nullptr;
+}
+
+Window* AppUi::find_window(std::string_view label) const {
+    auto it = windows.find(std::string(label));
+    return it == windows.end() ? nullptr : it->second.get();
+}
 
 } // namespace detail
 
@@ -39,12 +46,32 @@ gtk::GObjectPtr<GdkPixbuf> make_pixbuf(const Image& image) {
     return pixbuf;
 }
 
+void add_script(WebKitUserContentManager* manager, std::string_view source) {
+    std::string text(source);
+    WebKitUserScript* script = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+}
+
+// The bridge first: the plugins' scripts use it.
+gtk::GObjectPtr<WebKitUserContentManager> make_content_manager(const std::vector<std::unique_ptr<Plugin>>& plugins) {
+    auto manager = gtk::adopt(webkit_user_content_manager_new());
+    add_script(manager.get(), scripts::bridge);
+    for (const auto& plugin : plugins) {
+        if (auto script = plugin->page_script(); !script.empty()) add_script(manager.get(), script);
+    }
+    return manager;
+}
+
 void on_destroy(GtkWidget*, gpointer data) {
     auto* impl = static_cast<detail::WindowImpl*>(data);
     impl->window = nullptr;  // GTK is already tearing it down
-    auto& windows = impl->ui->windows;
-    windows.erase(impl->label);  // deletes impl
-    if (windows.empty()) gtk_main_quit();
+    detail::AppUi& ui = *impl->ui;
+    std::string label = impl->label;
+    ui.events.forget(label);
+    ui.windows.erase(label);  // deletes impl
+    if (ui.windows.empty()) gtk_main_quit();
 }
 
 } // namespace
@@ -92,7 +119,7 @@ Result<Window*> WindowBuilder::build() {
         return Error{ErrorKind::window, "a window labelled \"" + d.label + "\" already exists"};
 
     if (!ui.web_context) {
-        auto context = gtk::make_web_context(m_app.context().settings.identifier);
+        auto context = gtk::make_web_context(m_app.context().settings.identifier, *m_app.m_core, ui);
         if (!context) return context.error();
         ui.web_context = std::move(context).value();
     }
@@ -110,9 +137,11 @@ Result<Window*> WindowBuilder::build() {
     if (const Image& icon = m_app.context().default_window_icon; !icon.rgba.empty())
         gtk_window_set_icon(window, make_pixbuf(icon).get());
 
-    GtkWidget* webview = webkit_web_view_new_with_context(ui.web_context.get());
-    gtk_container_add(GTK_CONTAINER(window), webview);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(webview), d.url.to_string().c_str());
+    auto content = make_content_manager(m_app.m_core->plugins);
+    auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ui.web_context.get(),
+                                                 "user-content-manager", content.get(), nullptr));
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
+    webkit_web_view_load_uri(webview, d.url.to_string().c_str());
 
     if (d.maximized) gtk_window_maximize(window);
     gtk_widget_show_all(GTK_WIDGET(window));
@@ -120,6 +149,7 @@ Result<Window*> WindowBuilder::build() {
     auto impl = std::make_unique<detail::WindowImpl>();
     impl->label = d.label;
     impl->window = window;
+    impl->webview = webview;
     impl->ui = &ui;
     g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), impl.get(), nullptr, G_CONNECT_DEFAULT);
     auto [it, inserted] = ui.windows.emplace(d.label, std::make_unique<Window>(std::move(impl)));

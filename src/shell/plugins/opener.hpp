@@ -11,6 +11,11 @@ namespace shell::plugins {
 class Opener final : public Plugin {
 public:
     std::string_view key() const override { return "opener"; }
+    /// Sends links that ask for a new window to the default handler.
+    std::string_view page_script() const override;
+    /// open_url, checked against the opener's URL scope, and
+    /// reveal_item_in_dir.
+    void add_commands(bridge::CommandTable& table, const AppHandle& app) const override;
 
     /// Hands `url` to the default application for its scheme; the URL goes
     /// to the application as one argument, never through a shell. Safe to

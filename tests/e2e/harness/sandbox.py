@@ -68,7 +68,7 @@ def _inside(command) -> int:
     state = Path(tempfile.mkdtemp(prefix="orvela-e2e-"))
     try:
         # Keys live on a tmpfs that disappears with the namespace.
-        _run("mount", "-t", "tmpfs", "-o", "mode=0700,size=64m", "orvela-e2e", str(state))
+        _run("mount", "-t", "tmpfs", "-o", "mode=0700,size=512m", "orvela-e2e", str(state))
         made = pki.create(state / "pki", HOSTS)
         hosts = state / "hosts"
         hosts.write_text("127.0.0.1 localhost\n::1 localhost\n"

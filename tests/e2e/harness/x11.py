@@ -183,12 +183,13 @@ class X11:
     # --- requests, as a user makes them through the window manager ----------
 
     def _ask_window_manager(self, window_id, message, values):
+        # sync, not flush: a request still queued when the connection closes is lost.
         data = (list(values) + [0] * 5)[:5]
         request = event.ClientMessage(window=self._window(window_id),
                                       client_type=self.atom(message), data=(32, data))
         self.root.send_event(request, event_mask=X.SubstructureRedirectMask |
                              X.SubstructureNotifyMask)
-        self.display.flush()
+        self.display.sync()
 
     def set_maximized(self, window_id, maximized):
         action = 1 if maximized else 0  # _NET_WM_STATE_ADD / _REMOVE
@@ -203,4 +204,4 @@ class X11:
     def request_size(self, window_id, width, height):
         """An ordinary resize request, which the WM constrains by the size hints."""
         self._window(window_id).configure(width=width, height=height)
-        self.display.flush()
+        self.display.sync()

@@ -1,0 +1,64 @@
+// The one way from a page to native commands. The shell decides on every
+// request by the page's origin, which the engine sets and no script can.
+(() => {
+  if (window.__ORVELA_BRIDGE__) return;
+
+  const endpoint = 'orvela-ipc://localhost/';
+  const channel = 'plugin:__bridge|fetch_response';
+  const callbacks = new Map();
+  let nextCallback = 1;
+
+  async function invoke(command, args = {}) {
+    let response;
+    try {
+      // text/plain keeps this a simple request: no preflight to answer.
+      response = await fetch(endpoint + encodeURIComponent(command), {
+        method: 'POST',
+        headers: { 'Content-Type': 'text/plain' },
+        body: JSON.stringify(args),
+      });
+    } catch (error) {
+      throw `bridge unreachable: ${error}`;
+    }
+    const text = await response.text();
+    let value;
+    try {
+      value = JSON.parse(text);
+    } catch {
+      throw `malformed bridge response: ${text}`;
+    }
+    if (!response.ok) throw value;
+    return value;
+  }
+
+  // A function the native side may call later, by number.
+  function callback(fn, once = false) {
+    const id = nextCallback++;
+    callbacks.set(id, (payload) => {
+      if (once) callbacks.delete(id);
+      fn(payload);
+    });
+    return id;
+  }
+
+  function unregisterCallback(id) {
+    callbacks.delete(id);
+  }
+
+  // Called by the shell when it has queued messages for this page; they are
+  // fetched as data, so nothing the shell passes on is ever run as script.
+  async function drain() {
+    const messages = await invoke(channel);
+    for (const { callback: id, payload } of messages) {
+      const fn = callbacks.get(id);
+      if (fn) fn(payload);
+    }
+  }
+
+  Object.defineProperty(window, '__ORVELA_BRIDGE__', {
+    value: Object.freeze({ invoke, callback, unregisterCallback, drain }),
+    enumerable: false,
+    writable: false,
+    configurable: false,
+  });
+})();

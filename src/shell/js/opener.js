@@ -1,0 +1,22 @@
+// Links that ask for a new window go to the desktop's default handler
+// instead of opening inside the web view.
+(() => {
+  const schemes = new Set(['http:', 'https:', 'mailto:', 'tel:']);
+
+  window.addEventListener('click', (event) => {
+    if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
+    const link = event.target instanceof Element ? event.target.closest('a') : null;
+    if (!link || !link.href) return;
+    const newWindow = link.target === '_blank' || event.ctrlKey || event.shiftKey;
+    if (!newWindow) return;
+    let url;
+    try {
+      url = new URL(link.href);
+    } catch {
+      return;
+    }
+    if (!schemes.has(url.protocol)) return;
+    event.preventDefault();
+    window.__ORVELA_BRIDGE__.invoke('plugin:opener|open_url', { url: url.href }).catch(() => {});
+  });
+})();
