@@ -28,7 +28,9 @@ std::set<std::string> EventHub::emit(std::string_view event, const nlohmann::jso
     std::set<std::string> woken;
     for (const auto& [id, listener] : m_listeners) {
         if (listener.event != event) continue;
-        if (target && listener.target != target && listener.webview != *target) continue;
+        // A listener that names a target hears only events sent to it; one
+        // that does not hears those sent to its own web view.
+        if (target && listener.target.value_or(listener.webview) != *target) continue;
         auto& queue = m_queues[listener.webview];
         if (!queue.is_array()) queue = nlohmann::json::array();
         queue.push_back({{"callback", listener.callback},
