@@ -13,6 +13,9 @@ packages=(
   python3 python3-pytest python3-xlib python3-pyatspi at-spi2-core dbus-x11
   openssl ca-certificates iproute2 util-linux procps
   fonts-noto-cjk
+  # icons, Windows resources (MinGW-w64 windres + its preprocessor and headers), packages
+  librsvg2-bin binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64 mingw-w64-x86-64-dev
+  desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
