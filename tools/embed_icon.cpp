@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
         << "inline constexpr std::array<std::uint8_t, " << width * height * 4 << "> window_icon_rgba{\n";
     for (int y = 0; y < height; ++y) {
         out << "   ";
-        for (int x = 0; x < width * 4; ++x) out << " " << static_cast<int>(pixels[y * stride + x]) << ",";
+        for (int x = 0; x < width * 4; ++x)
+            out << " " << static_cast<int>(pixels[y * stride + x]) << ",";
         out << "\n";
     }
     out << "};\n\n} // namespace orvela::icons\n";

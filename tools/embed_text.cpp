@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         }
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         out << "\ninline constexpr char " << name << "_text[] = {";
-        for (std::size_t j = 0; j < text.size(); ++j) out << (j % 24 ? " " : "\n   ") << static_cast<int>(text[j]) << ",";
+        for (std::size_t j = 0; j < text.size(); ++j)
+            out << (j % 24 ? " " : "\n   ") << static_cast<int>(text[j]) << ",";
         out << " 0};\ninline constexpr std::string_view " << name << "{" << name << "_text, " << text.size() << "};\n";
     }
     out << "\n} // namespace " << argv[1] << "\n";

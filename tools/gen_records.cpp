@@ -78,13 +78,16 @@ std::string generate(const json& config) {
     out << "// Generated from config/app.json; do not edit.\n"
         << "#pragma once\n\n#include <optional>\n#include <string_view>\n\n"
         << "namespace orvela::records {\n\n"
-        << "inline constexpr std::string_view product_name = " << cpp_literal(text(config, "identity.product_name")) << ";\n"
+        << "inline constexpr std::string_view product_name = " << cpp_literal(text(config, "identity.product_name"))
+        << ";\n"
         << "inline constexpr std::string_view version = " << cpp_literal(text(config, "identity.version")) << ";\n"
-        << "inline constexpr std::string_view identifier = " << cpp_literal(text(config, "identity.identifier")) << ";\n"
+        << "inline constexpr std::string_view identifier = " << cpp_literal(text(config, "identity.identifier"))
+        << ";\n"
         << "inline constexpr std::optional<std::string_view> content_security_policy = " << csp_value << ";\n"
         << "inline constexpr std::string_view package_name = " << cpp_literal(text(config, "package.name")) << ";\n"
         << "inline constexpr std::string_view authors = " << cpp_literal(text(config, "package.authors")) << ";\n"
-        << "inline constexpr std::string_view description = " << cpp_literal(text(config, "package.description")) << ";\n"
+        << "inline constexpr std::string_view description = " << cpp_literal(text(config, "package.description"))
+        << ";\n"
         << "\n} // namespace orvela::records\n";
     return out.str();
 }

@@ -34,14 +34,16 @@ int main(int argc, char** argv) {
             return 1;
         }
         arrays << "\ninline constexpr std::uint8_t asset_" << i - 4 << "[] = {";
-        for (std::size_t j = 0; j < packed_size; ++j) arrays << (j % 20 ? " " : "\n   ") << static_cast<int>(packed[j]) << ",";
+        for (std::size_t j = 0; j < packed_size; ++j)
+            arrays << (j % 20 ? " " : "\n   ") << static_cast<int>(packed[j]) << ",";
         arrays << "\n};\n";
         table << "        {\"/" << file << "\", asset_" << i - 4 << "},\n";
     }
     std::ofstream out(argv[2], std::ios::binary);
     out << "// Generated from the front-end folder; do not edit.\n#pragma once\n\n#include \"shell/context.hpp\"\n\n"
-        << "#include <cstdint>\n\nnamespace " << name_space << " {\n" << arrays.str()
-        << "\ninline shell::AssetTable asset_table() {\n    return {\n" << table.str() << "    };\n}\n\n"
+        << "#include <cstdint>\n\nnamespace " << name_space << " {\n"
+        << arrays.str() << "\ninline shell::AssetTable asset_table() {\n    return {\n"
+        << table.str() << "    };\n}\n\n"
         << "} // namespace " << name_space << "\n";
     return out ? 0 : 1;
 }

@@ -38,10 +38,10 @@ struct ScopeLists {
 };
 
 struct Permission {
-    std::vector<std::string> allow;  // command names of the entry's facility
+    std::vector<std::string> allow; // command names of the entry's facility
     std::vector<std::string> deny;
     ScopeLists scope;
-    std::vector<std::string> includes;  // full permission names
+    std::vector<std::string> includes; // full permission names
 };
 
 struct Entry {
@@ -163,7 +163,7 @@ Catalog load_catalog(const std::string& file) {
     json document = read_json(file);
     if (!document.is_object()) throw Failure(file + ": expected an object of catalog entries");
     Catalog catalog;
-    std::map<std::string, std::string> facilities;  // key -> the entry with its commands
+    std::map<std::string, std::string> facilities; // key -> the entry with its commands
     for (const auto& [name, body] : document.items()) {
         std::string where = file + ": " + in_quotes(name);
         Entry entry = load_entry(name, body, where);
@@ -199,7 +199,7 @@ Capability load_capability(const std::string& file) {
 
 // What the capability's permissions add up to.
 struct Resolution {
-    std::set<std::string> allowed;  // wire names
+    std::set<std::string> allowed; // wire names
     std::set<std::string> denied;
     std::map<std::string, ScopeLists> facility_scopes;
 };
@@ -220,7 +220,8 @@ private:
     void expand(const std::string& permission, const std::string& named_in, std::vector<std::string>& path) {
         if (auto seen = std::find(path.begin(), path.end(), permission); seen != path.end()) {
             std::string cycle;
-            for (auto it = seen; it != path.end(); ++it) cycle += *it + " -> ";
+            for (auto it = seen; it != path.end(); ++it)
+                cycle += *it + " -> ";
             throw Failure(m_catalog_file + ": default sets include each other: " + cycle + permission);
         }
         auto colon = permission.rfind(':');
@@ -229,8 +230,10 @@ private:
             throw Failure(named_in + ": unknown permission " + in_quotes(permission));
         const Permission& body = entry->second.permissions.at(permission.substr(colon + 1));
 
-        for (const std::string& command : body.allow) m_resolution.allowed.insert(wire_name(entry->second, command));
-        for (const std::string& command : body.deny) m_resolution.denied.insert(wire_name(entry->second, command));
+        for (const std::string& command : body.allow)
+            m_resolution.allowed.insert(wire_name(entry->second, command));
+        for (const std::string& command : body.deny)
+            m_resolution.denied.insert(wire_name(entry->second, command));
         if (!body.scope.allow.empty() || !body.scope.deny.empty()) {
             ScopeLists& scope = m_resolution.facility_scopes[entry->second.facility];
             append_new(scope.allow, body.scope.allow);
@@ -287,7 +290,8 @@ std::string cpp_value(const json& value) {
     case json::value_t::string: return cpp_literal(value.get<std::string>());
     case json::value_t::array: {
         std::string out = "shell::ScopeValue::array({";
-        for (std::size_t i = 0; i < value.size(); ++i) out += (i ? ", " : "") + cpp_value(value[i]);
+        for (std::size_t i = 0; i < value.size(); ++i)
+            out += (i ? ", " : "") + cpp_value(value[i]);
         return out + "})";
     }
     case json::value_t::object: {
@@ -306,7 +310,8 @@ std::string cpp_value(const json& value) {
 std::string string_array(const std::string& name, const std::vector<std::string>& items) {
     std::ostringstream out;
     out << "constexpr std::array<std::string_view, " << items.size() << "> " << name << "{";
-    for (std::size_t i = 0; i < items.size(); ++i) out << (i ? ",\n    " : "\n    ") << cpp_literal(items[i]);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out << (i ? ",\n    " : "\n    ") << cpp_literal(items[i]);
     out << (items.empty() ? "};\n" : ",\n};\n");
     return out.str();
 }
@@ -350,7 +355,8 @@ std::span<const std::string_view> catalog_commands();
 std::string source_text(const Catalog& catalog, const Capability& capability, const Resolution& resolution) {
     std::vector<std::string> all_commands;
     for (const auto& [name, entry] : catalog) {
-        for (const std::string& command : entry.commands) all_commands.push_back(wire_name(entry, command));
+        for (const std::string& command : entry.commands)
+            all_commands.push_back(wire_name(entry, command));
     }
 
     std::ostringstream out;
@@ -363,8 +369,8 @@ std::string source_text(const Catalog& catalog, const Capability& capability, co
         << "    std::span<const std::string_view> windows;\n"
         << "    std::span<const std::string_view> webviews;\n"
         << "};\n\n"
-        << string_array("window_patterns", capability.windows)
-        << string_array("webview_patterns", capability.webviews) << "\n"
+        << string_array("window_patterns", capability.windows) << string_array("webview_patterns", capability.webviews)
+        << "\n"
         << grant_rows("allowed_rows", resolution.allowed) << "\n"
         << grant_rows("denied_rows", resolution.denied) << "\n"
         << string_array("all_commands", all_commands) << "\n"
@@ -415,7 +421,8 @@ int main(int argc, char** argv) {
         Catalog catalog = load_catalog(argv[1]);
         Capability capability = load_capability(argv[2]);
         Resolver resolver(catalog, argv[1]);
-        for (const std::string& permission : capability.permissions) resolver.add(permission, argv[2]);
+        for (const std::string& permission : capability.permissions)
+            resolver.add(permission, argv[2]);
         write(argv[3], header_text);
         write(argv[4], source_text(catalog, capability, resolver.resolution()));
     } catch (const std::exception& failure) {

@@ -29,8 +29,10 @@ int main() {
     std::string context_failure;
     auto started = shell::run_on_thread_with_stack(context_stack_size, [&]() noexcept {
         try {
-            if (auto built = orvela::build_context()) context.emplace(std::move(built).value());
-            else context_failure = to_string(built.error());
+            if (auto built = orvela::build_context())
+                context.emplace(std::move(built).value());
+            else
+                context_failure = to_string(built.error());
         } catch (const std::exception& error) {
             context_failure = error.what();
         }

@@ -14,7 +14,7 @@ constexpr auto phase_limit = std::chrono::seconds(30);
 
 struct Exchange {
     Clock::time_point headers_deadline;
-    std::optional<Clock::time_point> body_deadline;  // set once the final headers are in
+    std::optional<Clock::time_point> body_deadline; // set once the final headers are in
     long status = 0;
     bool has_location = false;
     std::string body;
@@ -35,7 +35,12 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 bool is_final(const Exchange& exchange) {
     if (exchange.status >= 100 && exchange.status < 200) return false;
     switch (exchange.status) {
-    case 300: case 301: case 302: case 303: case 307: case 308: return !exchange.has_location;
+    case 300:
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308: return !exchange.has_location;
     default: return true;
     }
 }
@@ -66,7 +71,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
         static_cast<Exchange*>(user)->body.append(data, size * count);
         return size * count;
     } catch (const std::exception&) {
-        return 0;  // curl ends the transfer with a write error
+        return 0; // curl ends the transfer with a write error
     }
 }
 
@@ -88,24 +93,23 @@ std::optional<UpdateReply> fetch_update_reply(const std::string& url) {
     Exchange exchange;
     exchange.headers_deadline = Clock::now() + phase_limit;
     CURL* h = curl.get();
-    bool configured =
-        curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
-        // A plain-text hop would let anyone on the path forge the offer.
-        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK &&
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange) == CURLE_OK;
+    bool configured = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+                      // A plain-text hop would let anyone on the path forge the offer.
+                      curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK &&
+                      curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange) == CURLE_OK;
     if (!configured || curl_easy_perform(h) != CURLE_OK || !exchange.body_deadline) return std::nullopt;
     return UpdateReply{std::move(exchange.body), *exchange.body_deadline};
 }

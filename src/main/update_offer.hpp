@@ -10,7 +10,7 @@ namespace orvela {
 struct UpdateOffer {
     std::string version;
     std::string changelog;
-    std::string download_url;  ///< absolute, never empty
+    std::string download_url; ///< absolute, never empty
 
     bool operator==(const UpdateOffer&) const = default;
 };

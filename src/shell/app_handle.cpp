@@ -19,9 +19,7 @@ void Dispatcher::close() {
 
 } // namespace detail
 
-Result<void> AppHandle::post(std::function<void()> task) const {
-    return m_core->dispatcher.post(std::move(task));
-}
+Result<void> AppHandle::post(std::function<void()> task) const { return m_core->dispatcher.post(std::move(task)); }
 
 const Context& AppHandle::context() const { return m_core->context; }
 

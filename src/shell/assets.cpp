@@ -26,8 +26,8 @@ Result<std::string> decompress(const Asset& asset) {
     while (true) {
         std::size_t available_out = buffer.size();
         std::uint8_t* next_out = buffer.data();
-        auto state = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out,
-                                                   nullptr);
+        auto state =
+            BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
         out.append(reinterpret_cast<const char*>(buffer.data()), buffer.size() - available_out);
         if (state == BROTLI_DECODER_RESULT_SUCCESS) return out;
         if (state == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) continue;
@@ -41,9 +41,12 @@ std::string_view media_type(std::string_view path) {
         std::string_view type;
     };
     static constexpr Entry types[] = {
-        {".html", "text/html; charset=utf-8"},       {".js", "text/javascript; charset=utf-8"},
-        {".css", "text/css; charset=utf-8"},         {".json", "application/json"},
-        {".svg", "image/svg+xml"},                   {".png", "image/png"},
+        {".html", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".css", "text/css; charset=utf-8"},
+        {".json", "application/json"},
+        {".svg", "image/svg+xml"},
+        {".png", "image/png"},
     };
     for (const auto& entry : types) {
         if (path.ends_with(entry.extension)) return entry.type;

@@ -18,7 +18,7 @@ namespace shell {
 struct ApplicationSettings {
     std::string product_name;
     std::string version;
-    std::string identifier;  ///< names the per-user web-view profile folder
+    std::string identifier; ///< names the per-user web-view profile folder
     std::optional<std::string> content_security_policy;
 };
 
@@ -41,7 +41,7 @@ struct Image {
 
 /// A front-end file compiled into the program, stored compressed.
 struct Asset {
-    std::string_view path;  ///< with a leading slash, e.g. "/index.html"
+    std::string_view path; ///< with a leading slash, e.g. "/index.html"
     std::span<const std::uint8_t> brotli;
 };
 

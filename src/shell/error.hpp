@@ -6,15 +6,15 @@
 namespace shell {
 
 enum class ErrorKind {
-    display,      // the windowing system cannot be reached
-    window,       // a window or its web view cannot be made
-    thread,       // a thread cannot be started
-    url,          // text that does not parse as an absolute URL
-    version,      // text that does not parse as a semantic version
-    loop_ended,   // the event loop has ended and takes no more work
-    open,         // no application could open a URL
-    denied,       // the permission set refuses a command or its argument
-    asset,        // a compiled-in file cannot be served
+    display,    // the windowing system cannot be reached
+    window,     // a window or its web view cannot be made
+    thread,     // a thread cannot be started
+    url,        // text that does not parse as an absolute URL
+    version,    // text that does not parse as a semantic version
+    loop_ended, // the event loop has ended and takes no more work
+    open,       // no application could open a URL
+    denied,     // the permission set refuses a command or its argument
+    asset,      // a compiled-in file cannot be served
 };
 
 std::string_view to_string(ErrorKind kind);

@@ -18,8 +18,7 @@ bool origin_matches(const OriginKind& origin, const CommandRequest& request) {
     return !request.local_origin && glob_match(origin.url_pattern, request.page_url);
 }
 
-bool has_matching_grant(const std::map<std::string, std::vector<CommandGrant>>& grants,
-                        const CommandRequest& request) {
+bool has_matching_grant(const std::map<std::string, std::vector<CommandGrant>>& grants, const CommandRequest& request) {
     auto it = grants.find(std::string(request.command));
     if (it == grants.end()) return false;
     return std::any_of(it->second.begin(), it->second.end(), [&](const CommandGrant& grant) {
@@ -32,8 +31,7 @@ bool has_matching_grant(const std::map<std::string, std::vector<CommandGrant>>& 
 bool entry_matches(const ScopeValue& entry, std::string_view url) {
     if (!entry.is_object()) return false;
     auto pattern = entry.find("url");
-    return pattern != entry.end() && pattern->is_string() &&
-           glob_match(pattern->get_ref<const std::string&>(), url);
+    return pattern != entry.end() && pattern->is_string() && glob_match(pattern->get_ref<const std::string&>(), url);
 }
 
 bool any_entry_matches(const std::vector<ScopeValue>& entries, std::string_view url) {

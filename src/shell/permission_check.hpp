@@ -14,7 +14,7 @@ inline constexpr std::string_view response_channel_command = "plugin:__bridge|fe
 
 /// A page's request to run a command, as the bridge sees it.
 struct CommandRequest {
-    std::string_view command;  ///< wire name, "plugin:<facility>|<command>"
+    std::string_view command; ///< wire name, "plugin:<facility>|<command>"
     std::string_view window_label;
     std::string_view webview_label;
     std::string_view page_url;

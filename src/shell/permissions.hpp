@@ -14,13 +14,13 @@ namespace shell {
 /// own origin, or a remote origin matching a URL pattern.
 struct OriginKind {
     enum class Kind { local, remote } kind = Kind::local;
-    std::string url_pattern;  ///< remote only
+    std::string url_pattern; ///< remote only
 
     bool operator==(const OriginKind&) const = default;
 };
 
 struct CommandGrant {
-    std::string command;  ///< wire name, "plugin:<facility>|<command>"
+    std::string command; ///< wire name, "plugin:<facility>|<command>"
     OriginKind origin;
     std::vector<std::string> window_patterns;
     std::vector<std::string> webview_patterns;

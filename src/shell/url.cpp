@@ -14,8 +14,8 @@ struct SpecialScheme {
 
 // Schemes whose URLs always have a host and a path, as in browsers.
 constexpr std::array special_schemes{
-    SpecialScheme{"http", 80},  SpecialScheme{"https", 443}, SpecialScheme{"ws", 80},
-    SpecialScheme{"wss", 443},  SpecialScheme{"ftp", 21},    SpecialScheme{"file", std::nullopt},
+    SpecialScheme{"http", 80}, SpecialScheme{"https", 443}, SpecialScheme{"ws", 80},
+    SpecialScheme{"wss", 443}, SpecialScheme{"ftp", 21},    SpecialScheme{"file", std::nullopt},
 };
 
 const SpecialScheme* find_special(std::string_view scheme) {
@@ -81,8 +81,7 @@ Result<std::optional<std::uint16_t>> parse_port(std::string_view text, const Spe
     if (text.empty()) return std::optional<std::uint16_t>{};
     unsigned value = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc{} || end != text.data() + text.size() || value > 65535)
-        return url_error("invalid port number");
+    if (ec != std::errc{} || end != text.data() + text.size() || value > 65535) return url_error("invalid port number");
     auto port = static_cast<std::uint16_t>(value);
     if (special && special->default_port == port) return std::optional<std::uint16_t>{};
     return std::optional<std::uint16_t>{port};
@@ -91,8 +90,10 @@ Result<std::optional<std::uint16_t>> parse_port(std::string_view text, const Spe
 } // namespace
 
 Result<Url> parse_url(std::string_view text) {
-    while (!text.empty() && is_c0_or_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_c0_or_space(text.back())) text.remove_suffix(1);
+    while (!text.empty() && is_c0_or_space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_c0_or_space(text.back()))
+        text.remove_suffix(1);
     std::string input;
     std::copy_if(text.begin(), text.end(), std::back_inserter(input),
                  [](char c) { return c != '\t' && c != '\n' && c != '\r'; });
@@ -100,9 +101,8 @@ Result<Url> parse_url(std::string_view text) {
 
     auto colon = rest.find(':');
     bool scheme_ok = colon != std::string_view::npos && colon > 0 && is_alpha(rest[0]) &&
-                     std::all_of(rest.begin() + 1, rest.begin() + colon, [](char c) {
-                         return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.';
-                     });
+                     std::all_of(rest.begin() + 1, rest.begin() + colon,
+                                 [](char c) { return is_alpha(c) || is_digit(c) || c == '+' || c == '-' || c == '.'; });
     if (!scheme_ok) return url_error("relative URL without a base");
 
     Url url;

@@ -32,7 +32,8 @@ protected:
         shell::bridge::add_core_commands(table, context, events, [this](const std::set<std::string>& labels) {
             woken.insert(labels.begin(), labels.end());
         });
-        table.add("test", "slow", [this](shell::bridge::Invocation& call) { parked.emplace(std::move(call.responder)); });
+        table.add("test", "slow",
+                  [this](shell::bridge::Invocation& call) { parked.emplace(std::move(call.responder)); });
         table.add("test", "silent", [](shell::bridge::Invocation&) {});
         context.permissions.allowed["plugin:test|slow"].push_back({"plugin:test|slow", {}, {"main"}, {}, {}});
         context.permissions.allowed["plugin:test|silent"].push_back({"plugin:test|silent", {}, {"main"}, {}, {}});
@@ -66,17 +67,21 @@ TEST_F(Bridge, RefusesWhatItCannotTrust) {
         BridgeRequest request;
         const char* error;
     } cases[] = {
-        {"remote origin", {"POST", "/plugin:path|join", std::string("https://orvela.tarvik.com"), "{}", "main", "main"},
+        {"remote origin",
+         {"POST", "/plugin:path|join", std::string("https://orvela.tarvik.com"), "{}", "main", "main"},
          "Command plugin:path|join not allowed by ACL"},
         {"another window", local("plugin:path|join", "{}", "other"), "Command plugin:path|join not allowed by ACL"},
         {"not granted", local("plugin:window|set_title", R"({"title":"x"})"),
          "Command plugin:window|set_title not allowed by ACL"},
         {"unknown command", local("plugin:nope|nothing"), "Command plugin:nope|nothing not allowed by ACL"},
-        {"no origin", {"POST", "/plugin:path|join", std::nullopt, "{}", "main", "main"},
+        {"no origin",
+         {"POST", "/plugin:path|join", std::nullopt, "{}", "main", "main"},
          "the request's origin cannot be established"},
-        {"opaque origin", {"POST", "/plugin:path|join", std::string("null"), "{}", "main", "main"},
+        {"opaque origin",
+         {"POST", "/plugin:path|join", std::string("null"), "{}", "main", "main"},
          "the request's origin cannot be established"},
-        {"GET", {"GET", "/plugin:path|join", std::string("orvela://localhost"), "", "main", "main"},
+        {"GET",
+         {"GET", "/plugin:path|join", std::string("orvela://localhost"), "", "main", "main"},
          "bridge requests must use POST"},
         {"no command", local(""), "malformed bridge request: no command"},
         {"bad escape", local("plugin%zz"), "malformed bridge request: no command"},
@@ -167,8 +172,8 @@ TEST_F(Bridge, EventsReachListenersThroughTheResponseChannel) {
 
     // The channel is outside the permission set, but a page only ever sees
     // its own web view's queue.
-    auto remote = run({"POST", "/plugin:__bridge|fetch_response", std::string("https://orvela.tarvik.com"), "{}",
-                       "main", "main"});
+    auto remote = run(
+        {"POST", "/plugin:__bridge|fetch_response", std::string("https://orvela.tarvik.com"), "{}", "main", "main"});
     ASSERT_TRUE(remote && remote->ok);
 
     auto bad = run(local("plugin:event|emit", R"({"event":"no spaces"})"));

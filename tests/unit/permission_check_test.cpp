@@ -13,8 +13,11 @@ shell::CommandGrant local_grant(std::string command, std::vector<std::string> wi
 }
 
 shell::CommandGrant remote_grant(std::string command, std::string url_pattern, std::vector<std::string> windows) {
-    return {std::move(command), shell::OriginKind{shell::OriginKind::Kind::remote, std::move(url_pattern)},
-            std::move(windows), {}, std::nullopt};
+    return {std::move(command),
+            shell::OriginKind{shell::OriginKind::Kind::remote, std::move(url_pattern)},
+            std::move(windows),
+            {},
+            std::nullopt};
 }
 
 // One set that exercises every part of a grant: origin kinds, window and
@@ -151,12 +154,8 @@ TEST(UrlScope, AllowAndDenyEntries) {
         const char* url;
         bool allowed;
     } cases[] = {
-        {"https://example.com/", true},
-        {"mailto:a@b", true},
-        {"https://blocked.example/x", false},
-        {"https://blocked.example.org/", true},
-        {"tel:123", false},
-        {"*", false},
+        {"https://example.com/", true},         {"mailto:a@b", true}, {"https://blocked.example/x", false},
+        {"https://blocked.example.org/", true}, {"tel:123", false},   {"*", false},
     };
     for (const auto& c : cases) {
         auto result = shell::check_url_scope(scope, c.url);

@@ -22,31 +22,54 @@ struct FacilityGrants {
 // of the catalog so that a misspelt or missing command shows up here.
 const std::vector<FacilityGrants>& expected_grants() {
     static const std::vector<FacilityGrants> grants = {
-        {"app", 8,
+        {"app",
+         8,
          {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "shell_version",
           "supports_multiple_windows", "version"}},
         {"dialog", 3, {"message", "open", "save"}},
         {"event", 4, {"emit", "emit_to", "listen", "unlisten"}},
         {"image", 5, {"from_bytes", "from_path", "new", "rgba", "size"}},
-        {"menu", 22,
-         {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup", "prepend",
-          "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
-          "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon", "set_text",
+        {"menu",
+         22,
+         {"append",
+          "create_default",
+          "get",
+          "insert",
+          "is_checked",
+          "is_enabled",
+          "items",
+          "new",
+          "popup",
+          "prepend",
+          "remove",
+          "remove_at",
+          "set_accelerator",
+          "set_as_app_menu",
+          "set_as_help_menu_for_nsapp",
+          "set_as_window_menu",
+          "set_as_windows_menu_for_nsapp",
+          "set_checked",
+          "set_enabled",
+          "set_icon",
+          "set_text",
           "text"}},
         {"opener", 2, {"open_url", "reveal_item_in_dir"}},
-        {"path", 8,
+        {"path",
+         8,
          {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
         {"resources", 1, {"close"}},
-        {"tray", 12,
+        {"tray",
+         12,
          {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
           "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
         {"webview", 4, {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
-        {"window", 28,
-         {"activity_name", "available_monitors", "current_monitor", "cursor_position", "get_all_windows",
-          "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top", "is_closable",
-          "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized",
-          "is_minimizable", "is_minimized", "is_resizable", "is_visible", "monitor_from_point", "outer_position",
-          "outer_size", "primary_monitor", "scale_factor", "scene_identifier", "theme", "title"}},
+        {"window", 28, {"activity_name",      "available_monitors", "current_monitor", "cursor_position",
+                        "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
+                        "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",
+                        "is_focused",         "is_fullscreen",      "is_maximizable",  "is_maximized",
+                        "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
+                        "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
+                        "scale_factor",       "scene_identifier",   "theme",           "title"}},
     };
     return grants;
 }
@@ -63,7 +86,8 @@ std::string facility_of(std::string_view wire) {
 std::set<std::string> expected_wire_names() {
     std::set<std::string> names;
     for (const auto& facility : expected_grants()) {
-        for (const char* command : facility.commands) names.insert(wire_name(facility.facility, command));
+        for (const char* command : facility.commands)
+            names.insert(wire_name(facility.facility, command));
     }
     return names;
 }
@@ -79,7 +103,8 @@ TEST(PermissionSet, GrantsExactlyTheDefaultCommands) {
     const shell::PermissionSet set = orvela::records::permission_set();
 
     std::set<std::string> granted;
-    for (const auto& [name, grants] : set.allowed) granted.insert(name);
+    for (const auto& [name, grants] : set.allowed)
+        granted.insert(name);
     EXPECT_EQ(granted.size(), 97u);
     EXPECT_EQ(granted, expected_wire_names());
 
@@ -116,11 +141,12 @@ TEST(PermissionSet, CatalogHoldsTheCommandsThatAreNotGranted) {
         const char* facility;
         std::size_t not_granted;
     } counts[] = {
-        {"app", 7},   {"dialog", 0}, {"event", 0},   {"image", 0},   {"menu", 0},     {"opener", 1},
-        {"path", 0},  {"resources", 0}, {"tray", 0}, {"webview", 14}, {"window", 50},
+        {"app", 7},  {"dialog", 0},    {"event", 0}, {"image", 0},    {"menu", 0},    {"opener", 1},
+        {"path", 0}, {"resources", 0}, {"tray", 0},  {"webview", 14}, {"window", 50},
     };
     std::set<std::string> facilities;
-    for (const std::string& name : known) facilities.insert(facility_of(name));
+    for (const std::string& name : known)
+        facilities.insert(facility_of(name));
     EXPECT_EQ(facilities.size(), std::size(counts)) << "a facility the program does not know";
     for (const auto& c : counts) {
         auto refused = std::count_if(known.begin(), known.end(), [&](const std::string& name) {
@@ -130,11 +156,11 @@ TEST(PermissionSet, CatalogHoldsTheCommandsThatAreNotGranted) {
     }
 
     const shell::PermissionSet set = orvela::records::permission_set();
-    for (const char* name : {"plugin:app|app_hide", "plugin:app|app_show", "plugin:app|default_window_icon",
-                             "plugin:app|fetch_data_store_identifiers", "plugin:app|remove_data_store",
-                             "plugin:app|set_app_theme", "plugin:app|set_dock_visibility", "plugin:opener|open_path",
-                             "plugin:window|set_title", "plugin:window|close", "plugin:window|create",
-                             "plugin:window|set_size", "plugin:webview|create_webview"}) {
+    for (const char* name :
+         {"plugin:app|app_hide", "plugin:app|app_show", "plugin:app|default_window_icon",
+          "plugin:app|fetch_data_store_identifiers", "plugin:app|remove_data_store", "plugin:app|set_app_theme",
+          "plugin:app|set_dock_visibility", "plugin:opener|open_path", "plugin:window|set_title", "plugin:window|close",
+          "plugin:window|create", "plugin:window|set_size", "plugin:webview|create_webview"}) {
         EXPECT_TRUE(known.contains(name)) << name << " is missing from the catalog";
         EXPECT_FALSE(set.allowed.contains(name)) << name << " must not be granted";
     }
@@ -145,10 +171,9 @@ TEST(PermissionSet, OpenerScopeAllowsTheFourSchemes) {
     ASSERT_EQ(set.facility_scopes.size(), 1u);
     ASSERT_TRUE(set.facility_scopes.contains("opener"));
     const shell::Scope& scope = set.facility_scopes.at("opener");
-    EXPECT_EQ(scope.allow, (std::vector<shell::ScopeValue>{{{"url", "mailto:*"}},
-                                                           {{"url", "tel:*"}},
-                                                           {{"url", "http://*"}},
-                                                           {{"url", "https://*"}}}));
+    EXPECT_EQ(scope.allow,
+              (std::vector<shell::ScopeValue>{
+                  {{"url", "mailto:*"}}, {{"url", "tel:*"}}, {{"url", "http://*"}}, {{"url", "https://*"}}}));
     EXPECT_TRUE(scope.deny.empty());
 }
 

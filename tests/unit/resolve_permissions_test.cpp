@@ -17,16 +17,15 @@ namespace fs = std::filesystem;
 
 struct ToolRun {
     int status = -1;
-    std::string output;  // standard error and output
-    std::string source;  // the generated .cpp
+    std::string output; // standard error and output
+    std::string source; // the generated .cpp
 };
 
 class Resolver : public testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::path(testing::TempDir()) /
-                ("resolve_permissions_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_dir = fs::path(testing::TempDir()) / ("resolve_permissions_" + std::to_string(::getpid()) + "_" +
+                                                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(m_dir);
     }
     void TearDown() override { fs::remove_all(m_dir); }
@@ -44,7 +43,8 @@ protected:
         FILE* pipe = ::popen(command.c_str(), "r");
         if (!pipe) return result;
         char buffer[512];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            result.output.append(buffer, n);
         int status = ::pclose(pipe);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream source(m_dir / "out.cpp");
@@ -163,8 +163,9 @@ TEST_F(Resolver, ResolvesSharedSetsDenialsAndScopes) {
                                    "    \"plugin:shared|go\",\n    \"plugin:shared|stop\",\n};"},
     };
     for (const auto& c : cases) {
-        EXPECT_NE(result.source.find(c.generated), std::string::npos)
-            << c.what << "\nexpected:\n" << c.generated << "\ngenerated:\n" << result.source;
+        EXPECT_NE(result.source.find(c.generated), std::string::npos) << c.what << "\nexpected:\n"
+                                                                      << c.generated << "\ngenerated:\n"
+                                                                      << result.source;
     }
     EXPECT_EQ(result.source.find("facility_scopes[\"top\"]"), std::string::npos);
 }

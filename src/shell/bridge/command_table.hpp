@@ -12,7 +12,7 @@ namespace shell::bridge {
 
 /// One allowed request, handed to its command on the UI thread.
 struct Invocation {
-    nlohmann::json args;  ///< always an object
+    nlohmann::json args; ///< always an object
     std::string window_label;
     std::string webview_label;
     Responder responder;

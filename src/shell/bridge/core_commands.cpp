@@ -20,7 +20,8 @@ std::string event_name(const json& args) {
 
 // "a/b/" names b, as shells and browsers see it.
 std::string without_trailing_slashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     return path;
 }
 
@@ -31,7 +32,8 @@ std::string normal(const fs::path& path) {
 
 fs::path joined(const json& args) {
     fs::path path;
-    for (const auto& part : required<std::vector<std::string>>(args, "paths")) path /= part;
+    for (const auto& part : required<std::vector<std::string>>(args, "paths"))
+        path /= part;
     return path;
 }
 
@@ -58,9 +60,9 @@ void add_app(CommandTable& table, const Context& context, EventHub& events) {
 
 void add_event(CommandTable& table, EventHub& events, const WakeWebviews& wake) {
     table.add("event", "listen", [&events](Invocation& call) {
-        auto id = events.listen(event_name(call.args), call.webview_label,
-                                required<std::uint64_t>(call.args, "handler"),
-                                optional<std::string>(call.args, "target"));
+        auto id =
+            events.listen(event_name(call.args), call.webview_label, required<std::uint64_t>(call.args, "handler"),
+                          optional<std::string>(call.args, "target"));
         call.responder.resolve(id);
     });
     table.add("event", "unlisten", [&events](Invocation& call) {
@@ -86,7 +88,8 @@ void add_event(CommandTable& table, EventHub& events, const WakeWebviews& wake) 
 void add_path(CommandTable& table) {
     table.add("path", "basename", [](Invocation& call) {
         std::string name = fs::path(without_trailing_slashes(required<std::string>(call.args, "path"))).filename();
-        if (auto ext = optional<std::string>(call.args, "ext"); ext && name.size() > ext->size() && name.ends_with(*ext))
+        if (auto ext = optional<std::string>(call.args, "ext");
+            ext && name.size() > ext->size() && name.ends_with(*ext))
             name.resize(name.size() - ext->size());
         call.responder.resolve(name);
     });
@@ -102,9 +105,8 @@ void add_path(CommandTable& table) {
         call.responder.resolve(fs::path(required<std::string>(call.args, "path")).is_absolute());
     });
     table.add("path", "join", [](Invocation& call) { call.responder.resolve(normal(joined(call.args))); });
-    table.add("path", "normalize", [](Invocation& call) {
-        call.responder.resolve(normal(required<std::string>(call.args, "path")));
-    });
+    table.add("path", "normalize",
+              [](Invocation& call) { call.responder.resolve(normal(required<std::string>(call.args, "path"))); });
     table.add("path", "resolve", [](Invocation& call) {
         std::error_code error;
         auto base = fs::current_path(error);

@@ -12,9 +12,9 @@ namespace shell::bridge {
 /// A bridge request as the engine delivered it.
 struct BridgeRequest {
     std::string method;
-    std::string path;                   ///< "/" + the percent-encoded wire name
-    std::optional<std::string> origin;  ///< set by the engine; pages cannot forge it
-    std::string body;                   ///< JSON arguments, an object or empty
+    std::string path;                  ///< "/" + the percent-encoded wire name
+    std::optional<std::string> origin; ///< set by the engine; pages cannot forge it
+    std::string body;                  ///< JSON arguments, an object or empty
     std::string window_label;
     std::string webview_label;
 };

@@ -1,7 +1,7 @@
+#include "shell/bridge/core_commands.hpp"
 #include "shell/builder.hpp"
 #include "shell/detail/app_core.hpp"
 #include "shell/exit.hpp"
-#include "shell/bridge/core_commands.hpp"
 #include "shell/gtk/app_ui.hpp"
 #include "shell/gtk/window_commands.hpp"
 #include "shell/gtk/window_impl.hpp"
@@ -37,8 +37,7 @@ Result<App> Builder::build(Context context) && {
     // No argv: no command-line option may change what the toolkit does.
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
-        return Error{ErrorKind::display,
-                     std::string("cannot open display \"") + (display ? display : "") + "\""};
+        return Error{ErrorKind::display, std::string("cannot open display \"") + (display ? display : "") + "\""};
     }
     auto core = std::make_shared<detail::AppCore>();
     core->context = std::move(context);
@@ -64,7 +63,8 @@ void App::add_commands() {
     };
     bridge::add_core_commands(ui.commands, m_core->context, ui.events, wake);
     gtk::add_window_commands(ui.commands, ui, m_core->context.settings.identifier);
-    for (const auto& plugin : m_core->plugins) plugin->add_commands(ui.commands, handle());
+    for (const auto& plugin : m_core->plugins)
+        plugin->add_commands(ui.commands, handle());
 }
 
 App::App(std::shared_ptr<detail::AppCore> core, std::unique_ptr<detail::AppUi> ui)

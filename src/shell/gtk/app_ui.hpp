@@ -26,7 +26,7 @@ struct AppUi {
     std::thread::id ui_thread = std::this_thread::get_id();
     SetupHook setup;
     std::map<std::string, std::unique_ptr<Window>> windows;
-    gtk::GObjectPtr<WebKitWebContext> web_context;  // made with the first window
+    gtk::GObjectPtr<WebKitWebContext> web_context; // made with the first window
     bridge::CommandTable commands;
     bridge::EventHub events;
 

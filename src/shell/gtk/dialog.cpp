@@ -21,7 +21,7 @@ void answer(MessageWindow& state, bool accepted) {
     if (state.answered) return;
     state.answered = true;
     auto on_answer = std::move(state.on_answer);
-    gtk_widget_destroy(state.window);  // frees `state`
+    gtk_widget_destroy(state.window); // frees `state`
 
     // The answer belongs to the facility's own thread, never the UI thread.
     auto deliver = [on_answer = std::move(on_answer), accepted]() noexcept {
@@ -34,7 +34,7 @@ void answer(MessageWindow& state, bool accepted) {
     try {
         std::thread(deliver).detach();
     } catch (const std::system_error&) {
-        deliver();  // exactly once matters more than the thread it runs on
+        deliver(); // exactly once matters more than the thread it runs on
     }
 }
 
@@ -49,10 +49,11 @@ const char* icon_name(MessageKind kind) {
 
 GtkWidget* make_button(MessageWindow* state, const std::string& label, bool accepts) {
     GtkWidget* button = gtk_button_new_with_label(label.c_str());
-    g_signal_connect(button, "clicked",
-                     accepts ? G_CALLBACK(+[](GtkButton*, gpointer data) { answer(*static_cast<MessageWindow*>(data), true); })
-                             : G_CALLBACK(+[](GtkButton*, gpointer data) { answer(*static_cast<MessageWindow*>(data), false); }),
-                     state);
+    g_signal_connect(
+        button, "clicked",
+        accepts ? G_CALLBACK(+[](GtkButton*, gpointer data) { answer(*static_cast<MessageWindow*>(data), true); })
+                : G_CALLBACK(+[](GtkButton*, gpointer data) { answer(*static_cast<MessageWindow*>(data), false); }),
+        state);
     return button;
 }
 
@@ -79,7 +80,7 @@ void Dialog::show_message(MessageDialog dialog, std::function<void(bool accepted
     GtkWidget* icon = gtk_image_new_from_icon_name(icon_name(dialog.kind), GTK_ICON_SIZE_DIALOG);
     gtk_widget_set_valign(icon, GTK_ALIGN_START);
     GtkWidget* text = gtk_label_new(nullptr);
-    gtk_label_set_text(GTK_LABEL(text), dialog.message.c_str());  // plain text, no markup
+    gtk_label_set_text(GTK_LABEL(text), dialog.message.c_str()); // plain text, no markup
     gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
     gtk_label_set_max_width_chars(GTK_LABEL(text), 60);
     gtk_label_set_xalign(GTK_LABEL(text), 0.0f);
@@ -103,7 +104,8 @@ void Dialog::show_message(MessageDialog dialog, std::function<void(bool accepted
                          return TRUE;
                      }),
                      state);
-    g_signal_connect(window, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
+    g_signal_connect(window, "key-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
                          if (event->keyval != GDK_KEY_Escape) return FALSE;
                          answer(*static_cast<MessageWindow*>(data), false);
                          return TRUE;

@@ -49,7 +49,8 @@ void on_chooser_response(GtkNativeDialog* chooser, gint response, gpointer data)
     } else if (state->multiple) {
         json paths = json::array();
         GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(chooser));
-        for (GSList* f = files; f; f = f->next) paths.push_back(static_cast<const char*>(f->data));
+        for (GSList* f = files; f; f = f->next)
+            paths.push_back(static_cast<const char*>(f->data));
         g_slist_free_full(files, g_free);
         state->responder.resolve(paths);
     } else {
@@ -73,8 +74,7 @@ void choose_file(Invocation& call, GtkFileChooserAction action) {
         filters.emplace_back(bridge::required<std::string>(entry, "name"),
                              bridge::required<std::vector<std::string>>(entry, "extensions"));
 
-    GtkFileChooserNative* chooser =
-        gtk_file_chooser_native_new(title.c_str(), nullptr, action, nullptr, nullptr);
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(title.c_str(), nullptr, action, nullptr, nullptr);
     auto* as_chooser = GTK_FILE_CHOOSER(chooser);
     gtk_file_chooser_set_select_multiple(as_chooser, multiple && action != GTK_FILE_CHOOSER_ACTION_SAVE);
     gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
@@ -89,11 +89,13 @@ void choose_file(Invocation& call, GtkFileChooserAction action) {
     for (const auto& [name, extensions] : filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
         gtk_file_filter_set_name(filter, name.c_str());
-        for (const auto& extension : extensions) gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+        for (const auto& extension : extensions)
+            gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
         gtk_file_chooser_add_filter(as_chooser, filter);
     }
 
-    auto* state = new ChooserState{std::move(call.responder), gtk_file_chooser_get_select_multiple(as_chooser) != FALSE};
+    auto* state =
+        new ChooserState{std::move(call.responder), gtk_file_chooser_get_select_multiple(as_chooser) != FALSE};
     g_signal_connect(chooser, "response", G_CALLBACK(on_chooser_response), state);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }

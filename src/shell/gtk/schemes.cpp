@@ -22,8 +22,8 @@ struct SchemeContext {
 void finish(WebKitURISchemeRequest* request, guint status, std::string_view content_type, std::string body,
             const char* allow_origin = nullptr, const char* csp = nullptr) {
     auto* data = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(data->data(), data->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, data);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        data->data(), data->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, data);
     auto stream = adopt(g_memory_input_stream_new_from_bytes(bytes));
     gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
     g_bytes_unref(bytes);
@@ -38,7 +38,7 @@ void finish(WebKitURISchemeRequest* request, guint status, std::string_view cont
         soup_message_headers_append(headers, "Content-Type", type.c_str());
         if (allow_origin) soup_message_headers_append(headers, "Access-Control-Allow-Origin", allow_origin);
         if (csp) soup_message_headers_append(headers, "Content-Security-Policy", csp);
-        webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
+        webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes ownership
     }
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
@@ -56,7 +56,7 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
 
 std::string read_body(WebKitURISchemeRequest* request) {
     std::string body;
-    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);  // transfer full
+    GInputStream* stream = webkit_uri_scheme_request_get_http_body(request); // transfer full
     if (!stream) return body;
     auto owned = adopt(stream);
     char buffer[16384];

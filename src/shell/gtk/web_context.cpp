@@ -19,8 +19,8 @@ Result<GObjectPtr<WebKitWebContext>> make_web_context(std::string_view identifie
         return Error{ErrorKind::window,
                      std::string("cannot create profile folder ") + profile.get() + ": " + std::strerror(errno)};
 
-    auto manager = adopt(webkit_website_data_manager_new("base-data-directory", profile.get(),
-                                                         "base-cache-directory", cache.get(), nullptr));
+    auto manager = adopt(webkit_website_data_manager_new("base-data-directory", profile.get(), "base-cache-directory",
+                                                         cache.get(), nullptr));
     // Without a persistent store WebKit keeps cookies in memory only.
     GCharPtr cookies(g_build_filename(profile.get(), "cookies.sqlite", nullptr));
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),

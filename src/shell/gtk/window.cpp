@@ -38,10 +38,9 @@ namespace {
 // The icon for windows that set none of their own.
 gtk::GObjectPtr<GdkPixbuf> make_pixbuf(const Image& image) {
     GBytes* bytes = g_bytes_new_static(image.rgba.data(), image.rgba.size());
-    auto pixbuf = gtk::adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
-                                                       static_cast<int>(image.width),
-                                                       static_cast<int>(image.height),
-                                                       static_cast<int>(image.width * 4)));
+    auto pixbuf =
+        gtk::adopt(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                             static_cast<int>(image.height), static_cast<int>(image.width * 4)));
     g_bytes_unref(bytes);
     return pixbuf;
 }
@@ -66,11 +65,11 @@ gtk::GObjectPtr<WebKitUserContentManager> make_content_manager(const std::vector
 
 void on_destroy(GtkWidget*, gpointer data) {
     auto* impl = static_cast<detail::WindowImpl*>(data);
-    impl->window = nullptr;  // GTK is already tearing it down
+    impl->window = nullptr; // GTK is already tearing it down
     detail::AppUi& ui = *impl->ui;
     std::string label = impl->label;
     ui.events.forget(label);
-    ui.windows.erase(label);  // deletes impl
+    ui.windows.erase(label); // deletes impl
     if (ui.windows.empty()) gtk_main_quit();
 }
 

@@ -35,8 +35,8 @@ json monitor_json(GdkMonitor* monitor) {
     return {{"name", model ? json(model) : json(nullptr)},
             {"size", size_json(area.width, area.height, scale)},
             {"position", position_json(area.x, area.y, scale)},
-            {"workArea", {{"size", size_json(work.width, work.height, scale)},
-                          {"position", position_json(work.x, work.y, scale)}}},
+            {"workArea",
+             {{"size", size_json(work.width, work.height, scale)}, {"position", position_json(work.x, work.y, scale)}}},
             {"scaleFactor", scale}};
 }
 
@@ -61,45 +61,63 @@ void add_window_queries(bridge::CommandTable& table, detail::AppUi& ui) {
         WindowQuery query;
     } queries[] = {
         {"title", [](detail::WindowImpl& w) -> json { return gtk_window_get_title(w.window); }},
-        {"scale_factor", [](detail::WindowImpl& w) -> json { return gtk_widget_get_scale_factor(GTK_WIDGET(w.window)); }},
-        {"inner_size", [](detail::WindowImpl& w) -> json {
+        {"scale_factor",
+         [](detail::WindowImpl& w) -> json { return gtk_widget_get_scale_factor(GTK_WIDGET(w.window)); }},
+        {"inner_size",
+         [](detail::WindowImpl& w) -> json {
              GtkAllocation a;
              gtk_widget_get_allocation(GTK_WIDGET(w.webview), &a);
              return size_json(a.width, a.height, gtk_widget_get_scale_factor(GTK_WIDGET(w.window)));
          }},
-        {"outer_size", [](detail::WindowImpl& w) -> json {
+        {"outer_size",
+         [](detail::WindowImpl& w) -> json {
              GdkRectangle frame{};
-             if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window))) gdk_window_get_frame_extents(native, &frame);
+             if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window)))
+                 gdk_window_get_frame_extents(native, &frame);
              return size_json(frame.width, frame.height, gtk_widget_get_scale_factor(GTK_WIDGET(w.window)));
          }},
-        {"inner_position", [](detail::WindowImpl& w) -> json {
+        {"inner_position",
+         [](detail::WindowImpl& w) -> json {
              int x = 0, y = 0;
              if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window))) gdk_window_get_origin(native, &x, &y);
              return position_json(x, y, gtk_widget_get_scale_factor(GTK_WIDGET(w.window)));
          }},
-        {"outer_position", [](detail::WindowImpl& w) -> json {
+        {"outer_position",
+         [](detail::WindowImpl& w) -> json {
              GdkRectangle frame{};
-             if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window))) gdk_window_get_frame_extents(native, &frame);
+             if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window)))
+                 gdk_window_get_frame_extents(native, &frame);
              return position_json(frame.x, frame.y, gtk_widget_get_scale_factor(GTK_WIDGET(w.window)));
          }},
-        {"is_maximized", [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_is_maximized(w.window)); }},
+        {"is_maximized",
+         [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_is_maximized(w.window)); }},
         {"is_minimized", [](detail::WindowImpl& w) -> json { return (state(w) & GDK_WINDOW_STATE_ICONIFIED) != 0; }},
         {"is_fullscreen", [](detail::WindowImpl& w) -> json { return (state(w) & GDK_WINDOW_STATE_FULLSCREEN) != 0; }},
         {"is_always_on_top", [](detail::WindowImpl& w) -> json { return (state(w) & GDK_WINDOW_STATE_ABOVE) != 0; }},
         {"is_focused", [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_is_active(w.window)); }},
-        {"is_decorated", [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_get_decorated(w.window)); }},
-        {"is_resizable", [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_get_resizable(w.window)); }},
+        {"is_decorated",
+         [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_get_decorated(w.window)); }},
+        {"is_resizable",
+         [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_get_resizable(w.window)); }},
         // GTK offers maximizing exactly when the window may be resized.
-        {"is_maximizable", [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_get_resizable(w.window)); }},
+        {"is_maximizable",
+         [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_get_resizable(w.window)); }},
         {"is_minimizable", [](detail::WindowImpl&) -> json { return true; }},
-        {"is_closable", [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_get_deletable(w.window)); }},
-        {"is_visible", [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_widget_is_visible(GTK_WIDGET(w.window))); }},
-        {"is_enabled", [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_widget_is_sensitive(GTK_WIDGET(w.window))); }},
-        {"current_monitor", [](detail::WindowImpl& w) -> json {
+        {"is_closable",
+         [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_get_deletable(w.window)); }},
+        {"is_visible",
+         [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_widget_is_visible(GTK_WIDGET(w.window))); }},
+        {"is_enabled",
+         [](detail::WindowImpl& w) -> json {
+             return static_cast<bool>(gtk_widget_is_sensitive(GTK_WIDGET(w.window)));
+         }},
+        {"current_monitor",
+         [](detail::WindowImpl& w) -> json {
              GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
              return native ? monitor_json(gdk_display_get_monitor_at_window(display(), native)) : json(nullptr);
          }},
-        {"theme", [](detail::WindowImpl& w) -> json {
+        {"theme",
+         [](detail::WindowImpl& w) -> json {
              gboolean prefer_dark = FALSE;
              gchar* theme = nullptr;
              g_object_get(gtk_widget_get_settings(GTK_WIDGET(w.window)), "gtk-application-prefer-dark-theme",
@@ -109,19 +127,23 @@ void add_window_queries(bridge::CommandTable& table, detail::AppUi& ui) {
              return dark ? "dark" : "light";
          }},
     };
-    for (const auto& q : queries) add_query(table, ui, q.name, q.query);
+    for (const auto& q : queries)
+        add_query(table, ui, q.name, q.query);
 
     table.add("window", "get_all_windows", [&ui](Invocation& call) {
         json labels = json::array();
-        for (const auto& [label, window] : ui.windows) labels.push_back(label);
+        for (const auto& [label, window] : ui.windows)
+            labels.push_back(label);
         call.responder.resolve(labels);
     });
     table.add("window", "internal_toggle_maximize", [&ui](Invocation& call) {
         auto* w = target(ui, call);
         if (!w) return;
         if (gtk_window_get_resizable(w->window)) {
-            if (gtk_window_is_maximized(w->window)) gtk_window_unmaximize(w->window);
-            else gtk_window_maximize(w->window);
+            if (gtk_window_is_maximized(w->window))
+                gtk_window_unmaximize(w->window);
+            else
+                gtk_window_maximize(w->window);
         }
         call.responder.resolve(nullptr);
     });
@@ -157,7 +179,8 @@ void add_webview_commands(bridge::CommandTable& table, detail::AppUi& ui) {
     table.add("webview", "get_all_webviews", [&ui](Invocation& call) {
         json views = json::array();
         // Each window holds one web view, labelled as the window.
-        for (const auto& [label, window] : ui.windows) views.push_back({{"label", label}, {"windowLabel", label}});
+        for (const auto& [label, window] : ui.windows)
+            views.push_back({{"label", label}, {"windowLabel", label}});
         call.responder.resolve(views);
     });
     table.add("webview", "webview_size", [&ui](Invocation& call) {
@@ -180,8 +203,10 @@ void add_webview_commands(bridge::CommandTable& table, detail::AppUi& ui) {
         // The inspector stays off until a page that may have it asks.
         webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(w->webview), TRUE);
         WebKitWebInspector* inspector = webkit_web_view_get_inspector(w->webview);
-        if (webkit_web_inspector_get_web_view(inspector)) webkit_web_inspector_close(inspector);
-        else webkit_web_inspector_show(inspector);
+        if (webkit_web_inspector_get_web_view(inspector))
+            webkit_web_inspector_close(inspector);
+        else
+            webkit_web_inspector_show(inspector);
         call.responder.resolve(nullptr);
     });
 }
@@ -194,29 +219,46 @@ std::string user_dir(GUserDirectory which) {
 void add_path_directories(bridge::CommandTable& table, std::string identifier) {
     table.add("path", "resolve_directory", [identifier](Invocation& call) {
         auto name = bridge::required<std::string>(call.args, "directory");
-        auto in_app = [&](const char* base) {
-            return std::string(base) + "/" + identifier;
-        };
+        auto in_app = [&](const char* base) { return std::string(base) + "/" + identifier; };
         std::string dir;
-        if (name == "home") dir = g_get_home_dir();
-        else if (name == "data" || name == "local_data") dir = g_get_user_data_dir();
-        else if (name == "config") dir = g_get_user_config_dir();
-        else if (name == "cache") dir = g_get_user_cache_dir();
-        else if (name == "runtime") dir = g_get_user_runtime_dir();
-        else if (name == "temp") dir = g_get_tmp_dir();
-        else if (name == "desktop") dir = user_dir(G_USER_DIRECTORY_DESKTOP);
-        else if (name == "document") dir = user_dir(G_USER_DIRECTORY_DOCUMENTS);
-        else if (name == "download") dir = user_dir(G_USER_DIRECTORY_DOWNLOAD);
-        else if (name == "audio") dir = user_dir(G_USER_DIRECTORY_MUSIC);
-        else if (name == "picture") dir = user_dir(G_USER_DIRECTORY_PICTURES);
-        else if (name == "public") dir = user_dir(G_USER_DIRECTORY_PUBLIC_SHARE);
-        else if (name == "template") dir = user_dir(G_USER_DIRECTORY_TEMPLATES);
-        else if (name == "video") dir = user_dir(G_USER_DIRECTORY_VIDEOS);
-        else if (name == "app_data" || name == "app_local_data") dir = in_app(g_get_user_data_dir());
-        else if (name == "app_config") dir = in_app(g_get_user_config_dir());
-        else if (name == "app_cache") dir = in_app(g_get_user_cache_dir());
-        else if (name == "app_log") dir = in_app(g_get_user_data_dir()) + "/logs";
-        else return call.responder.reject("unknown directory `" + name + "`");
+        if (name == "home")
+            dir = g_get_home_dir();
+        else if (name == "data" || name == "local_data")
+            dir = g_get_user_data_dir();
+        else if (name == "config")
+            dir = g_get_user_config_dir();
+        else if (name == "cache")
+            dir = g_get_user_cache_dir();
+        else if (name == "runtime")
+            dir = g_get_user_runtime_dir();
+        else if (name == "temp")
+            dir = g_get_tmp_dir();
+        else if (name == "desktop")
+            dir = user_dir(G_USER_DIRECTORY_DESKTOP);
+        else if (name == "document")
+            dir = user_dir(G_USER_DIRECTORY_DOCUMENTS);
+        else if (name == "download")
+            dir = user_dir(G_USER_DIRECTORY_DOWNLOAD);
+        else if (name == "audio")
+            dir = user_dir(G_USER_DIRECTORY_MUSIC);
+        else if (name == "picture")
+            dir = user_dir(G_USER_DIRECTORY_PICTURES);
+        else if (name == "public")
+            dir = user_dir(G_USER_DIRECTORY_PUBLIC_SHARE);
+        else if (name == "template")
+            dir = user_dir(G_USER_DIRECTORY_TEMPLATES);
+        else if (name == "video")
+            dir = user_dir(G_USER_DIRECTORY_VIDEOS);
+        else if (name == "app_data" || name == "app_local_data")
+            dir = in_app(g_get_user_data_dir());
+        else if (name == "app_config")
+            dir = in_app(g_get_user_config_dir());
+        else if (name == "app_cache")
+            dir = in_app(g_get_user_cache_dir());
+        else if (name == "app_log")
+            dir = in_app(g_get_user_data_dir()) + "/logs";
+        else
+            return call.responder.reject("unknown directory `" + name + "`");
         if (dir.empty()) return call.responder.reject("the directory `" + name + "` is not set for this user");
         if (auto path = bridge::optional<std::string>(call.args, "path"); path && !path->empty()) dir += "/" + *path;
         call.responder.resolve(dir);

@@ -12,7 +12,7 @@ struct AppUi;
 struct WindowImpl {
     std::string label;
     GtkWindow* window = nullptr;      // owned by GTK's list of toplevels
-    WebKitWebView* webview = nullptr;  // owned by the window
+    WebKitWebView* webview = nullptr; // owned by the window
     AppUi* ui = nullptr;
 
     ~WindowImpl();

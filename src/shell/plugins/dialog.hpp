@@ -11,10 +11,10 @@ enum class MessageKind { info, warning, error };
 
 struct MessageDialog {
     std::string title;
-    std::string message;  ///< shown as plain text, never as markup
+    std::string message; ///< shown as plain text, never as markup
     MessageKind kind = MessageKind::info;
     std::string accept_label;
-    std::string decline_label;  ///< empty: the dialog has the accept button only
+    std::string decline_label; ///< empty: the dialog has the accept button only
 };
 
 /// Native message dialogs.
