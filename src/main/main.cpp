@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t context_stack_size = 8 * 1024 * 1024;
+constexpr std::size_t context_stack_size = std::size_t{8} * 1024 * 1024;
 
 } // namespace
 

@@ -117,7 +117,7 @@ void add_path(CommandTable& table) {
 
 } // namespace
 
-void add_core_commands(CommandTable& table, const Context& context, EventHub& events, WakeWebviews wake) {
+void add_core_commands(CommandTable& table, const Context& context, EventHub& events, const WakeWebviews& wake) {
     add_app(table, context, events);
     add_event(table, events, wake);
     add_path(table);

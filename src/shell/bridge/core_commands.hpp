@@ -16,6 +16,6 @@ using WakeWebviews = std::function<void(const std::set<std::string>&)>;
 /// The app, event and path facilities' commands that need no platform:
 /// identity, listeners and events, and path arithmetic. `context` and
 /// `events` outlive the table.
-void add_core_commands(CommandTable& table, const Context& context, EventHub& events, WakeWebviews wake);
+void add_core_commands(CommandTable& table, const Context& context, EventHub& events, const WakeWebviews& wake);
 
 } // namespace shell::bridge
