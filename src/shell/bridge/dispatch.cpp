@@ -31,26 +31,29 @@ std::optional<std::string> percent_decode(std::string_view text) {
 void dispatch(const CommandTable& commands, const PermissionSet& permissions, std::string_view local_origin,
               const BridgeRequest& request, Responder responder) {
     if (request.method != "POST") return responder.reject("bridge requests must use POST");
-    // Opaque origins ("null": sandboxed frames, data: URLs) cannot be told apart.
-    if (!request.origin || request.origin->empty() || *request.origin == "null")
-        return responder.reject("the request's origin cannot be established");
     if (!request.path.starts_with('/')) return responder.reject("malformed bridge request: no command");
     auto command = percent_decode(std::string_view(request.path).substr(1));
     if (!command || command->empty()) return responder.reject("malformed bridge request: no command");
+
+    // An origin that cannot be established (none, or opaque "null" from a
+    // sandboxed frame or a data: URL) is granted nothing, whatever a remote
+    // pattern would match.
+    const std::string refusal = "Command " + *command + " not allowed by ACL";
+    bool established = request.origin && !request.origin->empty() && *request.origin != "null";
+    if (!established && *command != response_channel_command) return responder.reject(refusal);
+    CommandRequest check{
+        .command = *command,
+        .window_label = request.window_label,
+        .webview_label = request.webview_label,
+        .page_url = request.origin.value_or(""),
+        .local_origin = established && *request.origin == local_origin,
+    };
+    if (auto allowed = authorize(permissions, check); !allowed) return responder.reject(allowed.error().message);
 
     auto args = request.body.empty() ? nlohmann::json::object()
                                      : nlohmann::json::parse(request.body, nullptr, /*allow_exceptions=*/false);
     if (args.is_discarded() || !args.is_object())
         return responder.reject("malformed arguments for " + *command + ": expected a JSON object");
-
-    CommandRequest check{
-        .command = *command,
-        .window_label = request.window_label,
-        .webview_label = request.webview_label,
-        .page_url = *request.origin,
-        .local_origin = *request.origin == local_origin,
-    };
-    if (auto allowed = authorize(permissions, check); !allowed) return responder.reject(allowed.error().message);
 
     const CommandHandler* handler = commands.find(*command);
     // Allowed but without meaning here (menus, tray icons, ...).

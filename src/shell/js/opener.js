@@ -5,9 +5,10 @@
 
   window.addEventListener('click', (event) => {
     if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.altKey) return;
-    const link = event.target instanceof Element ? event.target.closest('a') : null;
+    const link = event.target instanceof Element ? event.target.closest('a, area') : null;
     if (!link || !link.href) return;
-    const newWindow = link.target === '_blank' || event.ctrlKey || event.shiftKey;
+    // The engine reads the target keyword without regard to case.
+    const newWindow = link.target.toLowerCase() === '_blank' || event.ctrlKey || event.shiftKey;
     if (!newWindow) return;
     let url;
     try {
