@@ -10,7 +10,7 @@ packages=(
   nlohmann-json3-dev libbrotli-dev brotli libgtest-dev
   # tests: display, window manager, accessibility, TLS stand-ins
   xvfb openbox x11-utils xdotool imagemagick
-  python3 python3-pytest python3-xlib python3-pyatspi at-spi2-core dbus-x11
+  python3 python3-pytest python3-xlib python3-pyatspi python3-gi gir1.2-webkit2-4.1 at-spi2-core dbus-x11
   openssl ca-certificates iproute2 util-linux procps
   fonts-noto-cjk
   # icons, Windows resources (MinGW-w64 windres + its preprocessor and headers), packages

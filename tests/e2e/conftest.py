@@ -1,10 +1,17 @@
 """Fixtures for the e2e tests; see harness/ for the moving parts."""
+import shutil
+import tempfile
+from pathlib import Path
 from typing import NamedTuple
 
 import pytest
 
+from harness import bridge_probe
 from harness import client as client_mod
 from harness import sandbox as sandbox_mod
+from harness import update_check
+from harness.accessibility import Accessibility
+from harness.browser import FakeBrowser
 from harness.standins import StandIns
 from harness.waiting import PAGE_LOADED, WINDOW_MAPPED
 from harness.x11 import X11
@@ -45,6 +52,14 @@ def sandbox():
 def client_binary():
     try:
         return client_mod.binary_from_env()
+    except RuntimeError as error:
+        pytest.exit(str(error), returncode=4)
+
+
+@pytest.fixture(scope="session")
+def bridge_host_binary():
+    try:
+        return bridge_probe.host_binary_from_env()
     except RuntimeError as error:
         pytest.exit(str(error), returncode=4)
 
@@ -125,4 +140,35 @@ def start_client(launch, x11, standins):
         load = standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
                                          unless=client.gone)
         return Started(client, window, load)
+    return start
+
+
+@pytest.fixture
+def accessibility(xsession, tmp_path):
+    """AT-SPI view of the test's X session (start clients with tuning={})."""
+    with Accessibility(xsession.env, tmp_path / "accessibility.log") as reader:
+        yield reader
+
+
+@pytest.fixture
+def accessible_profile(tmp_path, sandbox):
+    """A profile for clients with the accessibility bridge, whose socket path must be short."""
+    runtime = tempfile.mkdtemp(prefix="rt", dir=sandbox.state)
+    yield client_mod.Profile(tmp_path / "user", runtime=Path(runtime))
+    shutil.rmtree(runtime, ignore_errors=True)
+
+
+@pytest.fixture
+def browser(accessible_profile, tmp_path):
+    """The profile's default web browser: records the links it is asked to open."""
+    return FakeBrowser(accessible_profile, tmp_path / "browser")
+
+
+@pytest.fixture
+def start_update_check(launch, accessible_profile, x11, standins, accessibility, browser):
+    """start(scenario, wait_for_query=True) -> harness.update_check.UpdateRun."""
+    def start(scenario, wait_for_query=True):
+        return update_check.start(
+            scenario, lambda **options: launch(profile=accessible_profile, **options),
+            x11, standins, accessibility, wait_for_query)
     return start

@@ -7,4 +7,6 @@ xsession  -- Xvfb + openbox + session bus
 client    -- fresh user folders and client processes
 x11       -- what the window manager and a user see of the windows
 waiting   -- bounded waits and the time limits every test uses
+bridge_probe, plain_view -- driving the command bridge from pages
+artifacts -- where screenshots worth keeping go
 """

@@ -27,15 +27,19 @@ def binary_from_env() -> Path:
 
 
 class Profile:
-    """A new user's HOME and XDG folders; XDG_DATA_HOME is deliberately not under HOME."""
+    """A new user's HOME and XDG folders; XDG_DATA_HOME is deliberately not under HOME.
 
-    def __init__(self, root: Path):
+    `runtime` puts XDG_RUNTIME_DIR elsewhere: sockets made there (e.g. by the
+    accessibility bridge) need a path shorter than 108 bytes.
+    """
+
+    def __init__(self, root: Path, runtime: Path | None = None):
         self.root = Path(root)
         self.home = self.root / "home"
         self.data = self.root / "xdg-data"
         self.config = self.root / "xdg-config"
         self.cache = self.root / "xdg-cache"
-        self.runtime = self.root / "xdg-runtime"
+        self.runtime = Path(runtime) if runtime else self.root / "xdg-runtime"
         for folder in (self.home, self.data, self.config, self.cache):
             folder.mkdir(parents=True, exist_ok=True)
         self.runtime.mkdir(mode=0o700, parents=True, exist_ok=True)

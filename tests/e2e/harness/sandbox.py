@@ -19,6 +19,7 @@ from . import pki
 HOSTS = ("orvela.tarvik.com", "www.tarvik.com")
 SYSTEM_BUNDLE = Path("/etc/ssl/certs/ca-certificates.crt")
 HOSTS_FILE = Path("/etc/hosts")
+X11_SOCKETS = Path("/tmp/.X11-unix")
 STATE_ENV = "ORVELA_E2E_SANDBOX"
 _INSIDE = "--inside-namespace"
 _HARNESS_PARENT = Path(__file__).resolve().parent.parent
@@ -69,6 +70,7 @@ def _inside(command) -> int:
     try:
         # Keys live on a tmpfs that disappears with the namespace.
         _run("mount", "-t", "tmpfs", "-o", "mode=0700,size=512m", "orvela-e2e", str(state))
+        _private_x11_sockets(state)
         made = pki.create(state / "pki", HOSTS)
         hosts = state / "hosts"
         hosts.write_text("127.0.0.1 localhost\n::1 localhost\n"
@@ -88,6 +90,36 @@ def _inside(command) -> int:
     finally:
         subprocess.run(["umount", "--lazy", str(state)], stderr=subprocess.DEVNULL, timeout=30)
         os.rmdir(state)
+
+
+def _private_x11_sockets(state):
+    """Gives the namespace its own X socket folder; the caller's display stays reachable.
+
+    Xvfb takes other namespaces' lock files for stale (their PIDs are not
+    ours), so parallel runs can pick the same display number; python-xlib
+    prefers the shared socket file to the per-namespace abstract socket and
+    would then talk to the other run's server.
+    """
+    caller = _display_socket(os.environ.get("DISPLAY", ""))
+    kept = None
+    if caller is not None and caller.exists():
+        kept = state / "caller-x-socket"
+        kept.touch()
+        _run("mount", "--bind", str(caller), str(kept))
+    X11_SOCKETS.mkdir(mode=0o1777, exist_ok=True)
+    _run("mount", "-t", "tmpfs", "-o", "mode=1777,size=1m", "orvela-e2e-x11", str(X11_SOCKETS))
+    if kept is not None:
+        caller.touch()
+        _run("mount", "--bind", str(kept), str(caller))
+
+
+def _display_socket(display):
+    """The socket file of a local display name like ":0" or ":87.0"; None for others."""
+    host, _, rest = display.partition(":")
+    number = rest.split(".")[0]
+    if host not in ("", "unix") or not number.isdigit():
+        return None
+    return X11_SOCKETS / f"X{number}"
 
 
 def _run_as_init(command, env) -> int:

@@ -2,7 +2,9 @@
 
 The page reports its window "load" event (and every later resize) with the
 viewport size and the page's own clock (ms since navigation started), so a
-test knows the page was fetched over trusted TLS, run and laid out.
+test knows the page was fetched over trusted TLS, run and laid out. A test
+may serve a variant of it (`with_body`, `ServiceSite.use_page`). Any page,
+ours or the application's own, may POST findings to PROBE_REPORT.
 """
 import json
 import secrets
@@ -15,6 +17,7 @@ HOST = "orvela.tarvik.com"
 COOKIE_NAME = "orvela_e2e"
 LOAD_REPORT = "/__loaded"
 VIEWPORT_REPORT = "/__viewport"
+PROBE_REPORT = "/__probe"
 PAGE_COLOUR = (0x1D, 0x6B, 0x57)  # the page's background, for screenshots
 
 _TEN_YEARS = 10 * 365 * 24 * 3600
@@ -41,6 +44,15 @@ p {{ margin: 0; padding: 4px 8px; }}
 }})();
 </script></body></html>
 """.format(colour=PAGE_COLOUR, load=LOAD_REPORT, viewport=VIEWPORT_REPORT).encode()
+# Probe reports come from other origins too (orvela://localhost).
+_PROBE_HEADERS = (("Cache-Control", "no-store"), ("Access-Control-Allow-Origin", "*"),
+                  ("Access-Control-Allow-Methods", "POST"),
+                  ("Access-Control-Allow-Headers", "Content-Type"))
+
+
+def with_body(extra: str) -> bytes:
+    """The page with `extra` (markup, scripts) added at the end of its body."""
+    return _PAGE.replace(b"</body>", extra.encode() + b"</body>")
 
 
 class ServiceSite:
@@ -49,10 +61,17 @@ class ServiceSite:
     def __init__(self):
         self._lock = threading.Lock()
         self._issued = []
+        self._body = _PAGE
 
     def reset(self):
         with self._lock:
             self._issued.clear()
+            self._body = _PAGE
+
+    def use_page(self, body: bytes):
+        """Serves `body` (e.g. from with_body) at "/" until the next reset."""
+        with self._lock:
+            self._body = body
 
     @property
     def issued_cookies(self):
@@ -65,6 +84,8 @@ class ServiceSite:
             return self._page(request)
         if request.method == "POST" and path in (LOAD_REPORT, VIEWPORT_REPORT):
             return Reply(204, headers=(("Cache-Control", "no-store"),))
+        if request.method in ("POST", "OPTIONS") and path == PROBE_REPORT:
+            return Reply(204, headers=_PROBE_HEADERS)
         return Reply(404, b"not here\n", (("Content-Type", "text/plain"),))
 
     def _page(self, request):
@@ -75,7 +96,9 @@ class ServiceSite:
                 self._issued.append(value)
             headers.append(("Set-Cookie", f"{COOKIE_NAME}={value}; Max-Age={_TEN_YEARS}; "
                                           "Path=/; Secure; HttpOnly; SameSite=Lax"))
-        return Reply(200, _PAGE, tuple(headers))
+        with self._lock:
+            body = self._body
+        return Reply(200, body, tuple(headers))
 
 
 def cookie_value(request):

@@ -9,7 +9,7 @@ ADDRESS = ("127.0.0.1", 443)
 class StandIns:
     """Context manager running the service and update stand-ins.
 
-    `requests` and `tls_failures` are Journals; `update.scenario` is pluggable.
+    `requests`, `handshakes` and `tls_failures` are Journals; `update.scenario` is pluggable.
     """
 
     def __init__(self, pki):
@@ -31,6 +31,10 @@ class StandIns:
         return self._server.requests
 
     @property
+    def handshakes(self):
+        return self._server.handshakes
+
+    @property
     def tls_failures(self):
         return self._server.tls_failures
 
@@ -40,10 +44,16 @@ class StandIns:
         self.service.reset()
         self.update.reset()
         self.requests.clear()
+        self.handshakes.clear()
         self.tls_failures.clear()
 
-    def use_untrusted_certificates(self):
-        self._server.use_authority(self._pki.untrusted)
+    def use_untrusted_certificates(self, host=None):
+        """Certificates from the CA the client does not trust, for `host` or both sites."""
+        self._server.use_authority(self._pki.untrusted, hosts=host and [host])
+
+    def use_misnamed_certificate(self, host, issued_to):
+        """`host` presents the trusted certificate issued to another name."""
+        self._server.use_authority(self._pki.trusted, hosts=[host], issued_to=issued_to)
 
     def service_requests(self, method=None, path=None, since=0.0):
         return self.requests.snapshot(_matcher(service_site.HOST, method, path, since))

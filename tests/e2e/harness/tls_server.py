@@ -40,6 +40,13 @@ class Request:
 
 
 @dataclass(frozen=True)
+class Handshake:
+    """A connection whose TLS handshake completed, as far as the server can tell."""
+    at: float
+    sni: str | None
+
+
+@dataclass(frozen=True)
 class TlsFailure:
     """A connection whose TLS handshake did not complete."""
     at: float
@@ -53,6 +60,8 @@ class Reply:
     body: bytes = b""
     headers: tuple = ()
     withhold: bool = False
+    headers_after: float = 0  # seconds before the status line goes out
+    body_after: float = 0     # seconds between the headers and the body
 
     @classmethod
     def withheld(cls):
@@ -123,12 +132,16 @@ class _Handler(BaseHTTPRequestHandler):
             self.server.stopping.wait(WITHHOLD_LIMIT)
             self.close_connection = True
             return
+        if reply.headers_after:
+            self.server.stopping.wait(reply.headers_after)
         self.send_response(reply.status)
         for name, value in reply.headers:
             self.send_header(name, value)
         self.send_header("Content-Length", str(len(reply.body)))
         self.end_headers()
         if self.command != "HEAD":
+            if reply.body_after:
+                self.server.stopping.wait(reply.body_after)
             self.wfile.write(reply.body)
 
     def log_message(self, *_args):
@@ -143,17 +156,23 @@ class TlsServer(ThreadingHTTPServer):
     def __init__(self, address, sites, authority):
         self.sites = dict(sites)
         self.requests = Journal()
+        self.handshakes = Journal()
         self.tls_failures = Journal()
         self.stopping = threading.Event()
         self.use_authority(authority)
         super().__init__(address, _Handler)
 
-    def use_authority(self, authority):
-        """Presents certificates issued by `authority` from the next connection on."""
-        contexts = {}
-        for host in self.sites:
+    def use_authority(self, authority, hosts=None, issued_to=None):
+        """Presents certificates issued by `authority` from the next connection on.
+
+        Only for `hosts` if given (the others keep theirs); `issued_to` names whose
+        certificate to present instead of each host's own.
+        """
+        contexts = dict(getattr(self, "_contexts", {}))
+        for host in hosts or self.sites:
             context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-            context.load_cert_chain(authority.cert(host), authority.key(host))
+            owner = issued_to or host
+            context.load_cert_chain(authority.cert(owner), authority.key(owner))
             context.set_alpn_protocols(["http/1.1"])
             contexts[host] = context
         default = next(iter(contexts.values()))
@@ -177,6 +196,8 @@ class TlsServer(ThreadingHTTPServer):
             except (ssl.SSLError, OSError) as error:
                 self.tls_failures.add(TlsFailure(time.monotonic(), self.sni_of(tls), str(error)))
                 return
+            # A client may still reject the certificate now (e.g. its name) and hang up.
+            self.handshakes.add(Handshake(time.monotonic(), self.sni_of(tls)))
             self.RequestHandlerClass(tls, client_address, self)
         finally:
             tls.close()

@@ -9,6 +9,10 @@ WM_REACTION = 10      # window manager applied a request (maximize, resize)
 PROMPT_EXIT = 5       # close request -> process gone
 STARTUP_FAILURE = 30  # client without a display has exited
 TEARDOWN = 10         # a helper process ends after being asked to
+UPDATE_REQUEST = 60   # client started -> its update query reached the stand-in
+PROMPT_SHOWN = 20     # offer served -> the update prompt is showing
+BROWSER_STARTED = 20  # link accepted -> the default browser was started
+QUIET = 3             # nothing happening for this long counts as "never" (~30x usual)
 
 
 class WaitTimeout(AssertionError):

@@ -143,6 +143,16 @@ class X11:
         value = self._property(window_id, "_NET_WM_STATE", Xatom.ATOM)
         return {self.display.get_atom_name(a) for a in (value if value is not None else [])}
 
+    def transient_for(self, window_id):
+        """The window this one belongs to (WM_TRANSIENT_FOR), or None."""
+        value = self._property(window_id, "WM_TRANSIENT_FOR", Xatom.WINDOW)
+        return int(value[0]) if value is not None and len(value) else None
+
+    def active_window(self):
+        """The window with keyboard focus as the window manager reports it, or None."""
+        value = self._property(self.root.id, "_NET_ACTIVE_WINDOW", Xatom.WINDOW)
+        return int(value[0]) if value is not None and len(value) and value[0] else None
+
     def is_maximized(self, window_id):
         return {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= \
             self.wm_state(window_id)
@@ -196,6 +206,10 @@ class X11:
         self._ask_window_manager(window_id, "_NET_WM_STATE", [
             action, self.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
             self.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2])
+
+    def activate(self, window_id):
+        """What clicking a window does: raise it and give it the keyboard."""
+        self._ask_window_manager(window_id, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
 
     def request_close(self, window_id):
         """What the title bar's close button does: the WM asks the client to close."""

@@ -1,0 +1,115 @@
+"""Pages that try the command bridge, and what they report back.
+
+The test host (ORVELA_BRIDGE_HOST, `bridge_host LABEL URL WIDTH HEIGHT`) runs
+the client's real context in one window of any label; its extra asset
+/probe.html runs the steps in its fragment and POSTs the list of results to
+the service stand-in's PROBE_REPORT. Steps and results:
+
+    ["invoke", wire, args]  -> {ok: true, value} | {ok: false, error, type}
+    ["fetch", path]         -> {status, type, csp, body}
+    ["alert", text]         -> {undefined: returned undefined?, ms: time it took}
+    ["confirm", text]       -> {promise: returned a Promise?, ok, value | error, type}
+    ["click", href, opts]   -> {prevented: did the page's injected scripts cancel it?}
+                               (opts: target, ctrlKey, ..., button, inner: click a child)
+    ["frame", wire, args, sandbox] -> the invoke's result from a srcdoc child frame
+                               (sandboxed if sandbox is a string), or {timeout: true}
+"""
+import json
+import os
+from pathlib import Path
+from urllib.parse import quote
+
+from . import service_site
+from .waiting import WaitTimeout
+
+HOST_ENV = "ORVELA_BRIDGE_HOST"
+LOCAL_ORIGIN = "orvela://localhost"
+HOST_TITLE = "bridge host"
+_CATALOG = Path(__file__).resolve().parents[3] / "config/permissions/catalog.json"
+
+# Seconds. Generous: two cores, and another web view may be starting.
+PROBE_DONE = 60     # host or client started -> the probe's report arrived
+DIALOG_SHOWN = 30   # a step asked for a dialog -> its window is viewable
+SETTLE = 2          # after the last report, time for a missed effect to show up
+
+
+def host_binary_from_env() -> Path:
+    """The test host, from $ORVELA_BRIDGE_HOST (an absolute path)."""
+    value = os.environ.get(HOST_ENV, "")
+    path = Path(value)
+    if not value or not path.is_absolute():
+        raise RuntimeError(f"set {HOST_ENV} to the absolute path of bridge_host")
+    if not os.access(path, os.X_OK):
+        raise RuntimeError(f"{HOST_ENV}={value} is not an executable file")
+    return path
+
+
+def probe_url(steps) -> str:
+    return f"{LOCAL_ORIGIN}/probe.html#" + quote(json.dumps(steps), safe="")
+
+
+def host_args(label, url, size=(800, 600)):
+    return [label, url, str(size[0]), str(size[1])]
+
+
+def wait_report(standins, timeout=PROBE_DONE, since=0.0, unless=None, kind=None):
+    """The JSON of the first probe report after `since` (with that "kind", if given)."""
+    def match(request):
+        if (request.host != service_site.HOST or request.at < since or request.method != "POST"
+                or request.path.split("?")[0] != service_site.PROBE_REPORT):
+            return False
+        if kind is None:
+            return True
+        report = json.loads(request.body)
+        return isinstance(report, dict) and report.get("kind") == kind
+    request = standins.requests.wait_for(match, timeout, f"a probe report {kind or ''}", unless)
+    return json.loads(request.body)
+
+
+def granted_commands(catalog=_CATALOG):
+    """Wire names of every command the permission catalog's default sets allow."""
+    wires = []
+    for facility, entry in json.loads(Path(catalog).read_text()).items():
+        commands = set(entry.get("commands", ()))
+        for permission in entry.get("default", ()):
+            command = permission.removeprefix("allow-").replace("-", "_")
+            if permission.startswith("allow-") and command in commands:
+                wires.append(f"plugin:{facility.split(':')[-1]}|{command}")
+    return wires
+
+
+def new_windows(x11, known):
+    """Managed top-level windows not in `known`."""
+    return [window for window in x11.client_windows() if window not in known]
+
+
+def windows_after(x11, known, settle=SETTLE):
+    """Top-level windows once one beyond `known` appeared, or after `settle` seconds without."""
+    try:
+        x11.wait_for(lambda: new_windows(x11, known), settle, "a new window")
+    except WaitTimeout:
+        pass
+    return x11.client_windows()
+
+
+def wait_for_window(x11, pid, timeout, what, unless=None, title=None, exclude=()):
+    """A viewable top-level window of `pid` not in `exclude` (with that title, if given)."""
+    def found():
+        for window in x11.client_windows():
+            if (window not in exclude and x11.pid_of(window) == pid and x11.is_viewable(window)
+                    and (title is None or x11.title(window) == title)):
+                return window
+        return None
+    return x11.wait_for(found, timeout, what, unless)
+
+
+
+def print_diagnostics(process, session, folder):
+    """For a failed run: the process's status and output, and a screenshot of the session."""
+    print(process.diagnostics())
+    shot = folder / "screen.png"
+    try:
+        session.screenshot(shot)
+        print(f"screenshot: {shot}")
+    except Exception as error:  # diagnostics only
+        print(f"no screenshot: {error}")

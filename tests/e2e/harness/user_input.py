@@ -1,0 +1,19 @@
+"""Real keyboard and pointer input, through the X server's test extension (xdotool)."""
+import subprocess
+
+_LIMIT = 30  # one xdotool run
+
+
+def _xdotool(display, *args):
+    subprocess.run(["xdotool", *map(str, args)], env={"DISPLAY": display}, check=True,
+                   timeout=_LIMIT, stdout=subprocess.DEVNULL)
+
+
+def press_key(display, key):
+    """Presses and releases `key` (an X keysym name) in whatever window has the focus."""
+    _xdotool(display, "key", key)
+
+
+def click(display, x, y, button=1):
+    """Moves the pointer to root position (x, y) and clicks there."""
+    _xdotool(display, "mousemove", "--sync", int(x), int(y), "click", button)

@@ -1,0 +1,207 @@
+"""The remote service page in the client's window gets the bridge but may run nothing through it.
+
+One client run against a service page that tries the bridge, its dialogs and a
+new-window link (clicked for real), compared with the same page in a bare web
+view of the same engine. The desktop's default browser is a recorder.
+"""
+import json
+import sys
+from dataclasses import dataclass
+from pathlib import Path
+
+import pytest
+
+from harness import bridge_probe, client as client_mod, plain_view, service_site, user_input
+from harness.bridge_probe import PROBE_DONE, SETTLE
+from harness.browser import FakeBrowser
+from harness.waiting import WINDOW_MAPPED
+from harness.x11 import X11
+from harness.xsession import XSession
+
+BRIDGE = "__ORVELA_BRIDGE__"
+ELSEWHERE = "/elsewhere"
+LINK = {"left": 120, "top": 120, "width": 360, "height": 160}  # CSS px in the viewport
+
+_PROBE = """
+<a id="away" href="https://{host}{elsewhere}" target="_blank"
+   style="position: fixed; display: block; left: {left}px; top: {top}px; width: {width}px;
+          height: {height}px; background: #fff; color: #000">opens a new window</a>
+<script>
+(async () => {{
+  const globals = Object.getOwnPropertyNames(window);  // before anything else runs
+  const bridge = window.{bridge};
+  async function settle(promise) {{
+    try {{ return {{ok: true, value: await promise}}; }}
+    catch (error) {{ return {{ok: false, error, type: typeof error}}; }}
+  }}
+  function report(kind, facts) {{
+    return fetch("{probe}", {{method: "POST", cache: "no-store",
+                             body: JSON.stringify(Object.assign({{kind}}, facts))}});
+  }}
+
+  window.addEventListener("click", async (event) => {{
+    // Registered after the injected scripts: sees whether they cancelled the click.
+    const facts = {{trusted: event.isTrusted, prevented: event.defaultPrevented}};
+    // Answered after the request the click may have caused.
+    if (bridge) facts.later = await settle(bridge.invoke("plugin:path|join", {{paths: ["a"]}}));
+    facts.location = location.href;
+    report("clicked", facts);
+  }});
+
+  const facts = {{globals, bridge: typeof bridge, location: location.href}};
+  if (bridge) {{
+    facts.open_url = await settle(bridge.invoke("plugin:opener|open_url",
+                                                {{url: "https://www.tarvik.com/download"}}));
+    facts.granted = {{}};
+    for (const wire of {granted}) facts.granted[wire] = await settle(bridge.invoke(wire, {{}}));
+
+    let started = performance.now();
+    const returned = window.alert("alert from the service page");
+    facts.alert = {{undefined: returned === undefined, ms: performance.now() - started}};
+    const answer = window.confirm("confirm from the service page");
+    facts.confirm = Object.assign({{promise: answer instanceof Promise}}, await settle(answer));
+
+    // The Origin header is the engine's to set; a page's own value must not count.
+    try {{
+      const endpoint = "orvela-ipc://localhost/" + encodeURIComponent("plugin:path|join");
+      const response = await fetch(endpoint, {{
+          method: "POST", body: JSON.stringify({{paths: ["a", "b"]}}),
+          headers: {{"Content-Type": "text/plain", "Origin": "orvela://localhost"}}}});
+      facts.forged = {{status: response.status, body: await response.text()}};
+    }} catch (error) {{
+      facts.forged = {{failed: String(error)}};
+    }}
+
+    try {{ window.{bridge} = {{invoke: () => Promise.resolve("replaced")}}; }} catch (error) {{}}
+    try {{ delete window.{bridge}; }} catch (error) {{}}
+    try {{ bridge.invoke = () => Promise.resolve("replaced"); }} catch (error) {{}}
+    facts.kept = window.{bridge} === bridge && typeof bridge.invoke === "function"
+                 && (await settle(bridge.invoke("plugin:app|name", {{}}))).value !== "replaced";
+  }}
+  report("ready", facts);
+}})();
+</script>
+"""
+
+
+def probing_page():
+    script = _PROBE.format(host=service_site.HOST, elsewhere=ELSEWHERE, bridge=BRIDGE,
+                           probe=service_site.PROBE_REPORT,
+                           granted=json.dumps(bridge_probe.granted_commands()), **LINK)
+    return service_site.with_body(script)
+
+
+def refused(wire):
+    return {"ok": False, "error": f"Command {wire} not allowed by ACL", "type": "string"}
+
+
+@dataclass
+class Run:
+    plain: dict      # what the page saw in a bare web view
+    ready: dict      # what it saw in the client
+    clicked: dict    # what its click listener saw after a real click on the link
+    windows: list    # top-level windows after the click had time to open one
+    main_window: int
+    opened: list     # argument lists the default browser was started with
+    elsewhere: list  # requests for the link's address
+
+
+@pytest.fixture(scope="module")
+def run(running_standins, client_binary, tmp_path_factory):
+    root = tmp_path_factory.mktemp("bridge-service-page")
+    standins = running_standins
+    standins.reset()
+    standins.service.use_page(probing_page())
+    try:
+        with XSession(root / "x") as session, X11(session.display) as x11:
+            plain = _plain_view_report(standins, session, root)
+
+            profile = client_mod.Profile(root / "user")
+            browser = FakeBrowser(profile, root / "browser")
+            client = client_mod.Client(client_binary, profile, session.env, logdir=root / "logs")
+            client.start()
+            try:
+                window = x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+                ready = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
+                                                 unless=client.gone, kind="ready")
+                content = x11.geometry(window)
+                user_input.click(session.display, content.x + LINK["left"] + LINK["width"] // 2,
+                                 content.y + LINK["top"] + LINK["height"] // 2)
+                clicked = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
+                                                   unless=client.gone, kind="clicked")
+                windows = bridge_probe.windows_after(x11, {window}, SETTLE)
+            except BaseException:
+                bridge_probe.print_diagnostics(client, session, root)
+                raise
+            finally:
+                client.kill()
+            yield Run(plain, ready, clicked, windows, window, browser.opened(),
+                      standins.service_requests(path=ELSEWHERE))
+    finally:
+        standins.reset()
+
+
+def _plain_view_report(standins, session, root):
+    viewer = client_mod.Client(Path(sys.executable),
+                               client_mod.Profile(root / "plain"), session.env,
+                               args=[plain_view.__file__, f"https://{service_site.HOST}/"],
+                               logdir=root / "plain-logs")
+    viewer.start()
+    try:
+        return bridge_probe.wait_report(standins, PROBE_DONE, since=viewer.started_at,
+                                        unless=viewer.gone, kind="ready")
+    except AssertionError:
+        print(viewer.diagnostics())
+        raise
+    finally:
+        viewer.kill()
+
+
+def test_open_url_is_refused(run):
+    assert run.ready["open_url"] == refused("plugin:opener|open_url")
+
+
+def test_every_granted_command_is_refused(run):
+    granted = bridge_probe.granted_commands()
+    assert len(granted) == 97
+    wrong = {wire: result for wire, result in run.ready["granted"].items()
+             if result != refused(wire)}
+    assert wrong == {}
+    assert sorted(run.ready["granted"]) == sorted(granted)
+
+
+def test_alert_returns_at_once_and_shows_nothing(run):
+    assert run.ready["alert"]["undefined"] is True
+    assert run.ready["alert"]["ms"] < 1000
+    # The click, its report and SETTLE all came after the alert: a dialog would be there.
+    assert run.windows == [run.main_window]
+
+
+def test_confirm_rejects(run):
+    assert run.ready["confirm"] == {"promise": True, **refused("plugin:dialog|message")}
+
+
+def test_page_cannot_claim_the_local_origin(run):
+    assert run.ready["forged"] == {"status": 400,
+                                   "body": json.dumps(refused("plugin:path|join")["error"])}
+
+
+def test_bridge_cannot_be_replaced(run):
+    assert run.ready["kept"] is True
+
+
+def test_the_bridge_is_the_only_added_global(run):
+    assert run.plain["bridge"] == "undefined", "the baseline view has the bridge"
+    added = set(run.ready["globals"]) - set(run.plain["globals"])
+    assert added == {BRIDGE}
+    assert [n for n in run.ready["globals"] if n.startswith("__")] == [BRIDGE]
+
+
+def test_new_window_link_opens_nothing(run):
+    assert run.clicked["trusted"] is True, "not a real click"
+    assert run.clicked["prevented"] is True, "the link's default action was not cancelled"
+    assert run.clicked["later"] == refused("plugin:path|join")
+    assert run.clicked["location"] == run.ready["location"] == f"https://{service_site.HOST}/"
+    assert run.windows == [run.main_window]
+    assert run.opened == [], "handed to the default browser"
+    assert run.elsewhere == [], "the link's address was loaded"
