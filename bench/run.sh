@@ -1,0 +1,40 @@
+#!/bin/bash
+# Builds the dev preset and runs the three benchmarks with their defaults.
+# Figures go to the terminal and to $OUT (text and raw JSON).
+#   bench/run.sh                        # build/dev, 10 runs each
+#   RUNS=3 BRIDGE_RUNS=2 bench/run.sh   # a quick look
+#   BUILD=/tmp/bench-build bench/run.sh # another build folder (configured if new)
+# The benchmarks need root for their namespaces; sudo is used when needed.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD:-$repo/build/dev}
+runs=${RUNS:-10}
+bridge_runs=${BRIDGE_RUNS:-5}
+out=${OUT:-$repo/bench/results/$(date +%Y%m%d-%H%M%S)}
+
+cd "$repo"
+if [[ -z ${BUILD:-} ]]; then
+  cmake --preset dev
+  cmake --build --preset dev --target tarvik-orvela2 bench_floor bridge_host
+else
+  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build "$build" --target tarvik-orvela2 bench_floor bridge_host
+fi
+
+sandboxed=("$repo/tests/e2e/run-sandboxed")
+[[ $(id -u) -eq 0 ]] || sandboxed=(sudo "${sandboxed[@]}")
+mkdir -p "$out"
+
+run() {
+  local name=$1
+  shift
+  echo "== $name" >&2
+  "${sandboxed[@]}" /usr/bin/python3 "$repo/bench/$name.py" "$@" --json "$out/$name.json" \
+    | tee "$out/$name.txt"
+}
+
+run startup --client "$build/tarvik-orvela2" --floor "$build/bench/bench_floor" --runs "$runs"
+run update_delay --client "$build/tarvik-orvela2" --runs "$runs"
+run bridge --host "$build/tests/e2e/host/bridge_host" --runs "$bridge_runs"
+echo "figures: $out" >&2
