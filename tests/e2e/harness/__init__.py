@@ -9,4 +9,8 @@ x11       -- what the window manager and a user see of the windows
 waiting   -- bounded waits and the time limits every test uses
 bridge_probe, plain_view -- driving the command bridge from pages
 artifacts -- where screenshots worth keeping go
+accessibility -- AT-SPI view of a session's windows; pressing buttons
+browser, plain_http -- a stand-in default browser; plain HTTP that nothing should reach
+user_input -- real keyboard and pointer input (xdotool)
+update_check -- a run seen through its update check: query, prompt, quiet exit
 """

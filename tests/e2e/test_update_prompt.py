@@ -1,0 +1,127 @@
+"""The update prompt: what it tells the user, and what each way of answering it does."""
+import time
+
+import pytest
+
+from harness import service_site, user_input
+from harness.update_check import ACCEPT, DECLINE, PROMPT_TITLE, prompt_message
+from harness.update_site import ABSENT, json_reply, offer
+from harness.waiting import BROWSER_STARTED, QUIET, WM_REACTION
+
+MAIN_TITLE = "TarvikOrvela2.0"
+# Line breaks, blank lines, indents and markup-like text must reach the user as sent.
+CHANGELOG = ("1. 修复登录后偶尔白屏的问题\n\n2. 新增 <b>批量导出</b> & 5 < 6\n"
+             "\t缩进的一行\n   末尾有空格   \n")
+# Reports presses of the page's pointer to the stand-in.
+POINTER_PROBE = """<script>
+addEventListener("mousedown", function () {
+  fetch("%s", {method: "POST", cache: "no-store", body: "mousedown"});
+});
+</script>""" % service_site.PROBE_REPORT
+
+
+def test_prompt_shows_the_offer(start_update_check, x11, browser):
+    run = start_update_check(json_reply(offer(version="2.3.1-beta.2", changelog=CHANGELOG)))
+    prompt = run.prompt()
+    dialog = prompt.accessible
+    assert (dialog.role, dialog.name) == ("dialog", PROMPT_TITLE)
+    assert x11.title(prompt.window) == PROMPT_TITLE
+    assert [label.text for label in dialog.labels] == [
+        "发现新版本 v2.3.1-beta.2，是否立即下载更新？\n\n更新说明：\n" + CHANGELOG]
+    assert sorted(dialog.buttons) == sorted([DECLINE, ACCEPT])
+    assert dialog.names("icon") == ["Information"]  # GTK's name for the standard info icon
+    # A window of its own, not one tied to the main window.
+    assert x11.transient_for(prompt.window) is None
+    assert x11.title(run.window) == MAIN_TITLE
+    assert browser.opened() == []
+    run.close_quietly()
+
+
+@pytest.mark.parametrize("members", [
+    pytest.param({"version": 210, "changelog": ["修复"]}, id="number and list"),
+    pytest.param({"version": ABSENT, "changelog": None}, id="absent and null"),
+])
+def test_version_and_changelog_that_are_not_text_show_as_empty(start_update_check, members):
+    run = start_update_check(json_reply(offer(**members)))
+    [label] = run.prompt().accessible.labels
+    assert label.text == prompt_message("", "")
+    run.close_quietly()
+
+
+@pytest.mark.parametrize("url, opened", [
+    pytest.param("/download/setup.exe", "https://www.tarvik.com/download/setup.exe",
+                 id="path on the update site"),
+    pytest.param("https://cdn.tarvik.com/orvela/TarvikOrvela2.0%202.1.0.exe?sig=a%2Fb&t=1#x",
+                 "https://cdn.tarvik.com/orvela/TarvikOrvela2.0%202.1.0.exe?sig=a%2Fb&t=1#x",
+                 id="https link"),
+    pytest.param("http://dl.tarvik.com/setup.exe", "http://dl.tarvik.com/setup.exe",
+                 id="http link"),
+    # Only a lowercase "http" start marks a full link; anything else is a path.
+    pytest.param("HTTPS://cdn.tarvik.com/setup.exe",
+                 "https://www.tarvik.comHTTPS://cdn.tarvik.com/setup.exe", id="uppercase scheme"),
+])
+def test_accepting_opens_the_link_in_the_default_browser(start_update_check, x11, browser,
+                                                          url, opened):
+    run = start_update_check(json_reply(offer(url=url)))
+    prompt = run.prompt()
+    run.press(prompt, ACCEPT)
+    assert browser.wait_opened(BROWSER_STARTED, unless=run.client.gone) == [[opened]]
+    run.wait_prompt_gone(prompt)
+    time.sleep(QUIET)
+    assert browser.opened() == [[opened]], "opened more than once"
+    assert run.client.running() and x11.client_windows() == [run.window]
+    run.close_quietly()
+
+
+def _press_decline(run, prompt):
+    run.press(prompt, DECLINE)
+
+
+def _press_escape(run, prompt):
+    run.x11.activate(prompt.window)
+    run.x11.wait_for(lambda: run.x11.active_window() == prompt.window, WM_REACTION,
+                     "the prompt to have the keyboard")
+    user_input.press_key(run.x11.display.get_display_name(), "Escape")
+
+
+def _close_window(run, prompt):
+    run.x11.request_close(prompt.window)
+
+
+@pytest.mark.parametrize("answer", [
+    pytest.param(_press_decline, id=DECLINE),
+    pytest.param(_press_escape, id="Escape"),
+    pytest.param(_close_window, id="close button"),
+])
+def test_refusing_opens_nothing(start_update_check, x11, browser, answer):
+    run = start_update_check(json_reply(offer()))
+    prompt = run.prompt()
+    answer(run, prompt)
+    run.wait_prompt_gone(prompt)
+    time.sleep(QUIET)
+    assert browser.opened() == []
+    assert run.client.running() and x11.client_windows() == [run.window]
+    run.close_quietly()
+
+
+def test_main_window_stays_usable_and_closes_while_prompting(start_update_check, standins,
+                                                             xsession, x11, browser):
+    standins.service.use_page(service_site.with_body(POINTER_PROBE))
+    run = start_update_check(json_reply(offer()))
+    standins.wait_page_loaded(since=run.client.started_at, unless=run.client.gone)
+    prompt = run.prompt()
+
+    # Press the page away from the centred prompt.
+    page = x11.geometry(run.window)
+    box = x11.geometry(prompt.window)
+    point = (page.x + 40, page.y + 40)
+    assert not (box.x - 50 <= point[0] <= box.x + box.width + 50
+                and box.y - 80 <= point[1] <= box.y + box.height + 50), (point, box)
+    since = time.monotonic()
+    user_input.click(xsession.display, *point)
+    standins.wait_for_request(service_site.HOST, "POST", service_site.PROBE_REPORT, WM_REACTION,
+                              since=since, unless=run.client.gone)
+    assert prompt.window in x11.client_windows(), "the prompt went away"
+
+    run.close_quietly()
+    assert browser.opened() == []

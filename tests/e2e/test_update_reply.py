@@ -1,0 +1,65 @@
+"""Which replies of the update service make an offer; everything else is ignored silently."""
+import json
+
+import pytest
+
+from harness.update_check import prompt_message
+from harness.update_site import ABSENT, encoded, offer, raw_reply
+
+OFFER = encoded(offer())
+CHANGELOG = offer()["data"]["changelog"]
+
+
+@pytest.mark.parametrize("body, status, content_type", [
+    pytest.param(OFFER, 500, "application/json", id="500"),
+    pytest.param(OFFER, 404, "text/html; charset=utf-8", id="404 as HTML"),
+    pytest.param(OFFER, 200, None, id="no content type"),
+    pytest.param(b" \t\r\n" + OFFER + b"\r\n\t ", 200, "application/json",
+                 id="blank lines and indents around"),
+    pytest.param(json.dumps(offer(), indent="\t").encode(), 200, "application/json",
+                 id="indented, ASCII escapes"),
+])
+def test_offer_prompts_whatever_the_status(start_update_check, body, status, content_type):
+    run = start_update_check(raw_reply(body, status, content_type))
+    [label] = run.prompt().accessible.labels
+    assert label.text == prompt_message("2.1.0", CHANGELOG)
+    run.close_quietly()
+
+
+@pytest.mark.parametrize("body", [
+    pytest.param(b"", id="empty"),
+    pytest.param(b"<!doctype html><html><body><h1>502 Bad Gateway</h1></body></html>",
+                 id="HTML page"),
+    pytest.param(OFFER[:-1], id="cut short"),
+    pytest.param(OFFER + b"x", id="trailing garbage"),
+    pytest.param(OFFER + b"\n" + OFFER, id="two documents"),
+    pytest.param(OFFER + b" []", id="document and array"),
+    pytest.param(b"\xef\xbb\xbf" + OFFER, id="byte order mark"),
+    pytest.param(OFFER + b"\0", id="NUL after"),
+    pytest.param(b"\x0c" + OFFER, id="form feed before"),
+    pytest.param(OFFER + "\u00a0".encode(), id="no-break space after"),
+    pytest.param(b"/* latest */" + OFFER, id="comment"),
+])
+def test_reply_that_is_not_one_json_document_is_ignored(start_update_check, body):
+    run = start_update_check(raw_reply(body))
+    run.assert_no_prompt()
+    run.close_quietly()
+
+
+@pytest.mark.parametrize("document", [
+    pytest.param(offer(has_update="true"), id="has_update the string true"),
+    pytest.param(offer(has_update=1), id="has_update 1"),
+    pytest.param(offer(has_update=False), id="has_update false"),
+    pytest.param(offer(has_update=ABSENT), id="has_update absent"),
+    pytest.param({**offer()["data"], "data": {}}, id="offer at top level"),
+    pytest.param(offer(url=""), id="url empty"),
+    pytest.param(offer(url=None), id="url null"),
+    pytest.param(offer(url=ABSENT), id="url absent"),
+    pytest.param(offer(url=["/download/setup.exe"]), id="url a list"),
+    pytest.param({"data": [offer()["data"]]}, id="data a list"),
+    pytest.param({"data": json.dumps(offer()["data"])}, id="data a JSON string"),
+])
+def test_document_without_an_offer_is_ignored(start_update_check, document):
+    run = start_update_check(raw_reply(encoded(document)))
+    run.assert_no_prompt()
+    run.close_quietly()
