@@ -5,6 +5,7 @@ Every figure is compared with a reference measured in the same session, run
 for run, so that load on the machine weighs on both sides alike.
 """
 import argparse
+import contextlib
 import json
 import os
 import signal
@@ -132,6 +133,19 @@ def end_tree(client):
 
 
 # --- summaries -----------------------------------------------------------------
+
+@contextlib.contextmanager
+def watched(client):
+    """Ends the client's whole process tree afterwards; on failure, first notes
+    what it printed."""
+    try:
+        yield client
+    except BaseException:
+        note(client.diagnostics())
+        raise
+    finally:
+        end_tree(client)
+
 
 def median(values):
     return statistics.median(values) if values else float("nan")

@@ -48,7 +48,7 @@ def measure(binary, root, session, standins, order, ms, warmup):
     url = f"orvela://localhost/bench.html#{params}"
     client = Client(binary, Profile(root / "user"), session.env, args=["main", url, "800", "600"],
                     logdir=root / "logs").start()
-    try:
+    with benchlib.watched(client):
         limit = PAGE_LOADED + len(order) * (ms / 1000 * 2 + 10)
         report = standins.wait_for_request(service_site.HOST, "POST", service_site.PROBE_REPORT,
                                            limit, since=client.started_at, unless=client.gone)
@@ -60,11 +60,6 @@ def measure(binary, root, session, standins, order, ms, warmup):
         for kind, phase in figures["phases"].items():
             check(kind, phase)
         return figures["phases"]
-    except BaseException:
-        benchlib.note(client.diagnostics())
-        raise
-    finally:
-        benchlib.end_tree(client)
 
 
 def main():

@@ -28,7 +28,7 @@ GOAL = 1.05
 def measure(binary, root, session, x11, standins, settle):
     """One start: {'mapped', 'loaded' (s), 'pss', 'pss_own' (bytes), 'processes'}."""
     client = Client(binary, Profile(root / "user"), session.env, logdir=root / "logs").start()
-    try:
+    with benchlib.watched(client):
         x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
         mapped = time.monotonic() - client.started_at
         report = standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
@@ -40,11 +40,6 @@ def measure(binary, root, session, x11, standins, settle):
         if client.gone():
             raise RuntimeError(f"{binary.name} exited during the settle:\n{client.diagnostics()}")
         return {"mapped": mapped, "loaded": loaded, **memory}
-    except BaseException:
-        benchlib.note(client.diagnostics())
-        raise
-    finally:
-        benchlib.end_tree(client)
 
 
 def main():

@@ -32,7 +32,7 @@ ANSWERS = {
 def measure(binary, root, session, x11, standins):
     """One start: {'mapped', 'loaded' (s), 'asked' (the update request arrived)}."""
     client = Client(binary, Profile(root / "user"), session.env, logdir=root / "logs").start()
-    try:
+    with benchlib.watched(client):
         x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
         mapped = time.monotonic() - client.started_at
         report = standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
@@ -46,11 +46,6 @@ def measure(binary, root, session, x11, standins):
         except AssertionError:
             asked = False
         return {"mapped": mapped, "loaded": loaded, "asked": asked}
-    except BaseException:
-        benchlib.note(client.diagnostics())
-        raise
-    finally:
-        benchlib.end_tree(client)
 
 
 def main():

@@ -36,6 +36,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends is worked out from the libraries the executable links against
 # (dpkg-shlibdeps, from dpkg-dev), so it cannot fall behind the link line.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The one library the client loads at run time instead of linking it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85)")
 # Debian's triggers refresh the icon cache and the menu: no maintainer scripts.
 
 include(CPack)

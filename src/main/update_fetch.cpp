@@ -1,6 +1,6 @@
 #include "update_fetch.hpp"
 
-#include "curl_ptr.hpp"
+#include "curl_api.hpp"
 
 #include <charconv>
 #include <exception>
@@ -83,34 +83,29 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 } // namespace
 
 std::optional<UpdateReply> fetch_update_reply(const std::string& url) {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return std::nullopt;
-    CurlEasyPtr curl(curl_easy_init());
+    auto api = load_curl();
+    if (!api || api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return std::nullopt;
+    CurlEasyPtr curl(api->easy_init(), CurlEasyCleanup{api->easy_cleanup});
     // The accept header replaces curl's own; curl sends no user agent,
     // cookie or encoding header unless asked to.
-    CurlSlistPtr headers(curl_slist_append(nullptr, "Accept: */*"));
+    CurlSlistPtr headers(api->slist_append(nullptr, "Accept: */*"), CurlSlistFree{api->slist_free_all});
     if (!curl || !headers) return std::nullopt;
 
     Exchange exchange;
     exchange.headers_deadline = Clock::now() + phase_limit;
     CURL* h = curl.get();
-    bool configured = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
-                      // A plain-text hop would let anyone on the path forge the offer.
-                      curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK &&
-                      curl_easy_setopt(h, CURLOPT_XFERINFODATA, &exchange) == CURLE_OK;
-    if (!configured || curl_easy_perform(h) != CURLE_OK || !exchange.body_deadline) return std::nullopt;
+    auto set = [&](CURLoption option, auto value) { return api->easy_setopt(h, option, value); };
+    bool configured =
+        set(CURLOPT_URL, url.c_str()) == CURLE_OK && set(CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+        // A plain-text hop would let anyone on the path forge the offer.
+        set(CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK && set(CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        set(CURLOPT_MAXREDIRS, 10L) == CURLE_OK && set(CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+        set(CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK && set(CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
+        set(CURLOPT_NOSIGNAL, 1L) == CURLE_OK && set(CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK &&
+        set(CURLOPT_HEADERDATA, &exchange) == CURLE_OK && set(CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
+        set(CURLOPT_WRITEDATA, &exchange) == CURLE_OK && set(CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+        set(CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK && set(CURLOPT_XFERINFODATA, &exchange) == CURLE_OK;
+    if (!configured || api->easy_perform(h) != CURLE_OK || !exchange.body_deadline) return std::nullopt;
     return UpdateReply{std::move(exchange.body), *exchange.body_deadline};
 }
 
