@@ -14,16 +14,16 @@ int main(int argc, char** argv) {
     std::ostringstream out;
     out << "// Generated; do not edit.\n#pragma once\n\n#include <string_view>\n\nnamespace " << argv[1] << " {\n";
     for (int i = 3; i < argc; ++i) {
-        std::string spec = argv[i];
-        auto equals = spec.find('=');
+        std::string argument = argv[i];
+        auto equals = argument.find('=');
         if (equals == std::string::npos) {
-            std::cerr << spec << ": expected NAME=FILE\n";
+            std::cerr << argument << ": expected NAME=FILE\n";
             return 2;
         }
-        std::string name = spec.substr(0, equals);
-        std::ifstream in(spec.substr(equals + 1), std::ios::binary);
+        std::string name = argument.substr(0, equals);
+        std::ifstream in(argument.substr(equals + 1), std::ios::binary);
         if (!in) {
-            std::cerr << spec.substr(equals + 1) << ": cannot read the file\n";
+            std::cerr << argument.substr(equals + 1) << ": cannot read the file\n";
             return 1;
         }
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
