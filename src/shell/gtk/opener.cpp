@@ -10,6 +10,8 @@
 
 #include <gio/gio.h>
 
+#include <memory>
+
 namespace shell::plugins {
 namespace {
 
@@ -20,23 +22,25 @@ struct RevealState {
     std::string folder_uri;
 };
 
-// The file manager's own interface selects the items; without one, the
-// folder opens with the default handler.
+// Without a file manager that selects items, the folder opens with the
+// default handler. Takes ownership of `state`.
+void open_folder(RevealState* state) {
+    std::unique_ptr<RevealState> owned(state);
+    GError* raw_error = nullptr;
+    if (g_app_info_launch_default_for_uri(owned->folder_uri.c_str(), nullptr, &raw_error))
+        return owned->responder.resolve(nullptr);
+    gtk::GErrorPtr error(raw_error);
+    owned->responder.reject(std::string("cannot reveal the item: ") + error->message);
+}
+
 void on_shown(GObject* source, GAsyncResult* result, gpointer data) {
     auto* state = static_cast<RevealState*>(data);
     GError* raw_error = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &raw_error);
     gtk::GErrorPtr error(raw_error);
-    if (reply) {
-        g_variant_unref(reply);
-        state->responder.resolve(nullptr);
-    } else if (GError* launch_error = nullptr;
-               g_app_info_launch_default_for_uri(state->folder_uri.c_str(), nullptr, &launch_error)) {
-        state->responder.resolve(nullptr);
-    } else {
-        gtk::GErrorPtr owned(launch_error);
-        state->responder.reject(std::string("cannot reveal the item: ") + owned->message);
-    }
+    if (!reply) return open_folder(state);
+    g_variant_unref(reply);
+    state->responder.resolve(nullptr);
     delete state;
 }
 
@@ -51,24 +55,13 @@ void reveal_item(Invocation& call) {
     gtk::GCharPtr folder_uri(g_file_get_uri(parent ? parent.get() : file.get()));
     auto* state = new RevealState{std::move(call.responder), folder_uri.get()};
 
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-    if (!bus) {
-        // No session bus: go straight to the fallback.
-        GError* launch_error = nullptr;
-        if (g_app_info_launch_default_for_uri(state->folder_uri.c_str(), nullptr, &launch_error)) {
-            state->responder.resolve(nullptr);
-        } else {
-            gtk::GErrorPtr owned(launch_error);
-            state->responder.reject(std::string("cannot reveal the item: ") + owned->message);
-        }
-        delete state;
-        return;
-    }
+    auto bus = gtk::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (!bus) return open_folder(state);
+    // The file manager's own interface opens the folder with the item selected.
     const gchar* uris[] = {uri.get(), nullptr};
-    g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+    g_dbus_connection_call(bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
                            "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr,
                            G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, on_shown, state);
-    g_object_unref(bus);
 }
 
 } // namespace
