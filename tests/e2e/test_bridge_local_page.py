@@ -82,6 +82,14 @@ COMMANDS = [
          failed("Not allowed to open url file:///etc/hosts")),
     Case("open javascript url", ["invoke", "plugin:opener|open_url", {"url": "javascript:1"}],
          failed("Not allowed to open url javascript:1")),
+    Case("reveal a relative path", ["invoke", "plugin:opener|reveal_item_in_dir", {"path": "etc/hosts"}],
+         failed("not an absolute path: etc/hosts")),
+    Case("reveal a missing file", ["invoke", "plugin:opener|reveal_item_in_dir", {"path": "/no/such/file"}],
+         failed("no such file: /no/such/file")),
+    # No file manager on the session bus here: the folder goes to the default
+    # handler, if the system has one; either way the page gets its answer.
+    Case("reveal a file", ["invoke", "plugin:opener|reveal_item_in_dir", {"path": "/etc/hosts"}],
+         lambda r: r == ok(None) or (r["ok"] is False and r["error"].startswith("cannot reveal the item: "))),
     Case("set title not granted", ["invoke", "plugin:window|set_title", {"title": "changed"}],
          refused("plugin:window|set_title")),
     Case("open path not granted", ["invoke", "plugin:opener|open_path", {"path": "/"}],
