@@ -30,10 +30,11 @@ def check_abandon(unless, what):
         raise WaitAbandoned(f"gave up waiting for {what}: {reason}")
 
 
-def wait_until(predicate, timeout, what, interval=0.05, unless=None):
+def wait_until(predicate, timeout, what, interval=0.05, unless=None, pause=time.sleep):
     """Returns the first truthy predicate() or raises WaitTimeout after `timeout` seconds.
 
-    `unless` returns a reason to give up early, or None.
+    `unless` returns a reason to give up early, or None. `pause(seconds)` waits
+    between tries; it may return early when something happened.
     """
     deadline = time.monotonic() + timeout
     while True:
@@ -44,4 +45,4 @@ def wait_until(predicate, timeout, what, interval=0.05, unless=None):
         remaining = deadline - time.monotonic()
         if remaining <= 0:
             raise WaitTimeout(f"timed out after {timeout:g}s waiting for {what}")
-        time.sleep(min(interval, remaining))
+        pause(min(interval, remaining))

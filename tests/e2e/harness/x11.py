@@ -4,13 +4,12 @@ Also sends the requests a user makes through the window manager: restore
 from maximized, resize, close (as the title-bar button does).
 """
 import select
-import time
 from dataclasses import dataclass
 
 from Xlib import X, Xatom, Xutil, display as xdisplay, error as xerror
 from Xlib.protocol import event
 
-from .waiting import WaitTimeout, check_abandon
+from .waiting import wait_until
 
 _EVENT_SLICE = 0.05  # re-check at least this often while waiting for X events
 
@@ -72,16 +71,8 @@ class X11:
 
     def wait_for(self, predicate, timeout, what, unless=None):
         """Like waiting.wait_until, but wakes on X events on the root window."""
-        deadline = time.monotonic() + timeout
-        while True:
-            value = predicate()
-            if value:
-                return value
-            check_abandon(unless, what)
-            remaining = deadline - time.monotonic()
-            if remaining <= 0:
-                raise WaitTimeout(f"timed out after {timeout:g}s waiting for {what}")
-            self._drain_events(min(remaining, _EVENT_SLICE))
+        return wait_until(predicate, timeout, what, interval=_EVENT_SLICE, unless=unless,
+                          pause=self._drain_events)
 
     def _drain_events(self, timeout):
         if not self.display.pending_events():
