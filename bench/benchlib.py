@@ -12,10 +12,11 @@ import signal
 import statistics
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 from harness import sandbox
-from harness.waiting import TEARDOWN, WaitTimeout, wait_until
+from harness.waiting import PAGE_LOADED, TEARDOWN, WINDOW_MAPPED, WaitTimeout, wait_until
 
 REPO = Path(__file__).resolve().parent.parent
 MIB = 1024 * 1024
@@ -133,6 +134,15 @@ def end_tree(client):
 
 
 # --- summaries -----------------------------------------------------------------
+
+def window_times(client, x11, standins):
+    """(mapped, loaded, report): seconds from exec to the main window being
+    viewable and to the page's load report, and that report."""
+    x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+    mapped = time.monotonic() - client.started_at
+    report = standins.wait_page_loaded(PAGE_LOADED, since=client.started_at, unless=client.gone)
+    return mapped, report.at - client.started_at, report
+
 
 @contextlib.contextmanager
 def watched(client):

@@ -18,7 +18,6 @@ import benchlib
 from harness import sandbox
 from harness.client import Client, Profile
 from harness.standins import StandIns
-from harness.waiting import PAGE_LOADED, WINDOW_MAPPED
 from harness.x11 import X11
 from harness.xsession import XSession
 
@@ -29,11 +28,7 @@ def measure(binary, root, session, x11, standins, settle):
     """One start: {'mapped', 'loaded' (s), 'pss', 'pss_own' (bytes), 'processes'}."""
     client = Client(binary, Profile(root / "user"), session.env, logdir=root / "logs").start()
     with benchlib.watched(client):
-        x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
-        mapped = time.monotonic() - client.started_at
-        report = standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
-                                           unless=client.gone)
-        loaded = report.at - client.started_at
+        mapped, loaded, report = benchlib.window_times(client, x11, standins)
         # Same settle for both, counted from the load report.
         time.sleep(max(0.0, report.at + settle - time.monotonic()))
         memory = benchlib.tree_memory(client.pid)

@@ -10,13 +10,11 @@ never/at-once; goal: <= 1.02 for both.
 """
 import argparse
 import sys
-import time
 
 import benchlib
 from harness import sandbox, update_site
 from harness.client import Client, Profile
 from harness.standins import StandIns
-from harness.waiting import PAGE_LOADED, WINDOW_MAPPED
 from harness.x11 import X11
 from harness.xsession import XSession
 
@@ -33,11 +31,7 @@ def measure(binary, root, session, x11, standins):
     """One start: {'mapped', 'loaded' (s), 'asked' (the update request arrived)}."""
     client = Client(binary, Profile(root / "user"), session.env, logdir=root / "logs").start()
     with benchlib.watched(client):
-        x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
-        mapped = time.monotonic() - client.started_at
-        report = standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
-                                           unless=client.gone)
-        loaded = report.at - client.started_at
+        mapped, loaded, report = benchlib.window_times(client, x11, standins)
         # A run in which the client never asked says nothing about the check.
         try:
             standins.wait_for_request(update_site.HOST, None, None, UPDATE_ASKED,
