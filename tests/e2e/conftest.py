@@ -82,12 +82,7 @@ def xsession(tmp_path, request):
     with XSession(tmp_path / "x") as session:
         yield session
         if failed(request):
-            shot = tmp_path / "screen.png"
-            try:
-                session.screenshot(shot)
-                print(f"screenshot: {shot}")
-            except Exception as error:  # diagnostics only
-                print(f"no screenshot: {error}")
+            session.print_screenshot(tmp_path / "screen.png")
 
 
 @pytest.fixture

@@ -15,11 +15,11 @@ the service stand-in's PROBE_REPORT. Steps and results:
                                (sandboxed if sandbox is a string), or {timeout: true}
 """
 import json
-import os
 from pathlib import Path
 from urllib.parse import quote
 
 from . import service_site
+from .client import executable_from_env
 from .waiting import WaitTimeout
 
 HOST_ENV = "ORVELA_BRIDGE_HOST"
@@ -34,14 +34,8 @@ SETTLE = 2          # after the last report, time for a missed effect to show up
 
 
 def host_binary_from_env() -> Path:
-    """The test host, from $ORVELA_BRIDGE_HOST (an absolute path)."""
-    value = os.environ.get(HOST_ENV, "")
-    path = Path(value)
-    if not value or not path.is_absolute():
-        raise RuntimeError(f"set {HOST_ENV} to the absolute path of bridge_host")
-    if not os.access(path, os.X_OK):
-        raise RuntimeError(f"{HOST_ENV}={value} is not an executable file")
-    return path
+    """The test host, from $ORVELA_BRIDGE_HOST."""
+    return executable_from_env(HOST_ENV, "bridge_host")
 
 
 def probe_url(steps) -> str:
@@ -107,9 +101,4 @@ def wait_for_window(x11, pid, timeout, what, unless=None, title=None, exclude=()
 def print_diagnostics(process, session, folder):
     """For a failed run: the process's status and output, and a screenshot of the session."""
     print(process.diagnostics())
-    shot = folder / "screen.png"
-    try:
-        session.screenshot(shot)
-        print(f"screenshot: {shot}")
-    except Exception as error:  # diagnostics only
-        print(f"no screenshot: {error}")
+    session.print_screenshot(folder / "screen.png")

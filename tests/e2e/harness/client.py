@@ -15,15 +15,20 @@ PROFILE_FOLDER = "com.tarvik.orvela2"
 DISPLAY_TUNING = {"NO_AT_BRIDGE": "1"}
 
 
-def binary_from_env() -> Path:
-    """The client under test, from $ORVELA_CLIENT (an absolute path)."""
-    value = os.environ.get(BINARY_ENV, "")
+def executable_from_env(variable, name) -> Path:
+    """The program `name` from $`variable`, which must hold its absolute path."""
+    value = os.environ.get(variable, "")
     path = Path(value)
     if not value or not path.is_absolute():
-        raise RuntimeError(f"set {BINARY_ENV} to the absolute path of tarvik-orvela2")
+        raise RuntimeError(f"set {variable} to the absolute path of {name}")
     if not os.access(path, os.X_OK):
-        raise RuntimeError(f"{BINARY_ENV}={value} is not an executable file")
+        raise RuntimeError(f"{variable}={value} is not an executable file")
     return path
+
+
+def binary_from_env() -> Path:
+    """The client under test, from $ORVELA_CLIENT."""
+    return executable_from_env(BINARY_ENV, "tarvik-orvela2")
 
 
 class Profile:

@@ -68,6 +68,14 @@ class XSession:
                        check=True, timeout=30, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
 
+    def print_screenshot(self, path: Path):
+        """For a failed test: saves the screen and says where, or why not."""
+        try:
+            self.screenshot(path)
+            print(f"screenshot: {path}")
+        except Exception as error:  # diagnostics only
+            print(f"no screenshot: {error}")
+
     def _spawn(self, argv, env=None, pass_fds=()):
         log = open(self.workdir / f"{Path(argv[0]).name}.log", "wb")
         with log:
