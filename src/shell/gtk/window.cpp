@@ -66,6 +66,9 @@ gtk::GObjectPtr<WebKitUserContentManager> make_content_manager(const std::vector
 void on_destroy(GtkWidget*, gpointer data) {
     auto* impl = static_cast<detail::WindowImpl*>(data);
     impl->window = nullptr; // GTK is already tearing it down
+    // The page's process ends with its window, now: left to notice on its own
+    // that the program has gone, it reports its failed loads on our stderr.
+    webkit_web_view_terminate_web_process(impl->webview);
     detail::AppUi& ui = *impl->ui;
     std::string label = impl->label;
     ui.events.forget(label);
