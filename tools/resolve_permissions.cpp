@@ -361,7 +361,7 @@ std::string source_text(const Catalog& catalog, const Capability& capability, co
 
     std::ostringstream out;
     out << "// Generated from config/permissions; do not edit.\n"
-        << "#include \"orvela/permission_set.hpp\"\n\n#include <array>\n#include <cstdint>\n\n"
+        << "#include \"main/generated/permission_set.hpp\"\n\n#include <array>\n#include <cstdint>\n\n"
         << "namespace orvela::records {\nnamespace {\n\n"
         << "// Every grant is for the application's own origin.\n"
         << "struct GrantRow {\n"

@@ -1,4 +1,4 @@
-#include "curl_api.hpp"
+#include "main/curl_api.hpp"
 
 #include <dlfcn.h>
 
@@ -23,6 +23,7 @@ std::optional<CurlApi> load_curl() {
                     resolve(library, "curl_easy_setopt", api.easy_setopt) &&
                     resolve(library, "curl_easy_perform", api.easy_perform) &&
                     resolve(library, "curl_easy_cleanup", api.easy_cleanup) &&
+                    resolve(library, "curl_easy_strerror", api.easy_strerror) &&
                     resolve(library, "curl_slist_append", api.slist_append) &&
                     resolve(library, "curl_slist_free_all", api.slist_free_all);
     if (!complete) return std::nullopt;

@@ -1,6 +1,6 @@
-#include "context.hpp"
-#include "setup.hpp"
-#include "texts.hpp"
+#include "main/build_context.hpp"
+#include "main/setup.hpp"
+#include "main/texts.hpp"
 
 #include "shell/builder.hpp"
 #include "shell/exit.hpp"

@@ -1,10 +1,9 @@
-#include "setup.hpp"
+#include "main/setup.hpp"
 
-#include "build_constants.hpp"
-#include "texts.hpp"
-#include "update.hpp"
+#include "main/generated/build_constants.hpp"
+#include "main/texts.hpp"
+#include "main/update.hpp"
 
-#include "shell/exit.hpp"
 #include "shell/window.hpp"
 
 #include <string>
@@ -15,7 +14,7 @@ namespace orvela {
 
 shell::Result<void> setup_application(shell::App& app) {
     auto origin = shell::parse_url(SERVICE_ORIGIN);
-    if (!origin) shell::exit_with_report("Orvela URL 无效: " + origin.error().message);
+    if (!origin) return shell::Error{shell::ErrorKind::url, "Orvela URL 无效: " + origin.error().message};
 
     auto window = shell::WindowBuilder(app, "main", std::move(origin).value())
                       .title(std::string(texts::window_title))
@@ -30,7 +29,8 @@ shell::Result<void> setup_application(shell::App& app) {
     try {
         std::thread(check_for_update, std::move(handle)).detach();
     } catch (const std::system_error& error) {
-        shell::exit_with_report(std::string("failed to spawn the update thread: ") + error.what());
+        return shell::Error{shell::ErrorKind::thread,
+                            std::string("failed to spawn the update thread: ") + error.what()};
     }
     return {};
 }

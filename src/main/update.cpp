@@ -1,10 +1,10 @@
-#include "update.hpp"
+#include "main/update.hpp"
 
-#include "build_constants.hpp"
-#include "texts.hpp"
-#include "update_fetch.hpp"
-#include "update_offer.hpp"
-#include "update_prompt.hpp"
+#include "main/generated/build_constants.hpp"
+#include "main/texts.hpp"
+#include "main/update_fetch.hpp"
+#include "main/update_offer.hpp"
+#include "main/update_prompt.hpp"
 
 #include <exception>
 #include <string>
@@ -14,23 +14,31 @@ namespace {
 
 constexpr std::string_view UPDATE_QUERY_PATH = "/api/desktop/releases/latest?app=orvela2&current=";
 
+shell::Result<UpdateOffer> query_update_service() {
+    std::string url(UPDATE_SITE_ORIGIN);
+    url += UPDATE_QUERY_PATH;
+    url += texts::current_version;
+
+    auto reply = fetch_update_reply(url);
+    if (!reply) return reply.error();
+    auto offer = interpret_update_reply(reply.value().body, UPDATE_SITE_ORIGIN);
+    if (offer && std::chrono::steady_clock::now() > reply.value().deadline)
+        return shell::Error{shell::ErrorKind::network, "the reply took longer than its time limit to read"};
+    return offer;
+}
+
 } // namespace
 
-void check_for_update(shell::AppHandle app) {
+// The worker thread owns its copy of the handle, so it takes it by value.
+void check_for_update(shell::AppHandle app) { // NOLINT(performance-unnecessary-value-param)
     try {
-        std::string url(UPDATE_SITE_ORIGIN);
-        url += UPDATE_QUERY_PATH;
-        url += texts::current_version;
-
-        auto reply = fetch_update_reply(url);
-        if (!reply) return;
-        auto offer = interpret_update_reply(reply->body, UPDATE_SITE_ORIGIN);
-        if (!offer || std::chrono::steady_clock::now() > reply->deadline) return;
-
+        auto offer = query_update_service();
+        // The check is fire-and-forget: why it found no offer is nobody's concern.
+        if (!offer) return;
         // Refused once the loop has ended: the offer is dropped with the task.
-        (void)app.post([app, offer = std::move(*offer)]() { show_update_prompt(app, offer); });
+        (void)app.post([app, offer = std::move(offer).value()]() { show_update_prompt(app, offer); });
     } catch (const std::exception&) {
-        // The check is fire-and-forget: even running out of memory stays silent.
+        // Even running out of memory stays silent.
     }
 }
 

@@ -1,6 +1,6 @@
-#include "update_fetch.hpp"
+#include "main/update_fetch.hpp"
 
-#include "curl_api.hpp"
+#include "main/curl_api.hpp"
 
 #include <charconv>
 #include <exception>
@@ -80,16 +80,19 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return Clock::now() > exchange.body_deadline.value_or(exchange.headers_deadline) ? 1 : 0;
 }
 
+shell::Error failed(std::string reason) { return shell::Error{shell::ErrorKind::network, std::move(reason)}; }
+
 } // namespace
 
-std::optional<UpdateReply> fetch_update_reply(const std::string& url) {
+shell::Result<UpdateReply> fetch_update_reply(const std::string& url) {
     auto api = load_curl();
-    if (!api || api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return std::nullopt;
+    if (!api) return failed("libcurl cannot be loaded");
+    if (api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return failed("libcurl cannot be initialised");
     CurlEasyPtr curl(api->easy_init(), CurlEasyCleanup{api->easy_cleanup});
     // The accept header replaces curl's own; curl sends no user agent,
     // cookie or encoding header unless asked to.
     CurlSlistPtr headers(api->slist_append(nullptr, "Accept: */*"), CurlSlistFree{api->slist_free_all});
-    if (!curl || !headers) return std::nullopt;
+    if (!curl || !headers) return failed("the HTTP client cannot be made");
 
     Exchange exchange;
     exchange.headers_deadline = Clock::now() + phase_limit;
@@ -105,7 +108,9 @@ std::optional<UpdateReply> fetch_update_reply(const std::string& url) {
         set(CURLOPT_HEADERDATA, &exchange) == CURLE_OK && set(CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
         set(CURLOPT_WRITEDATA, &exchange) == CURLE_OK && set(CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
         set(CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK && set(CURLOPT_XFERINFODATA, &exchange) == CURLE_OK;
-    if (!configured || api->easy_perform(h) != CURLE_OK || !exchange.body_deadline) return std::nullopt;
+    if (!configured) return failed("the HTTP client does not take its settings");
+    if (CURLcode code = api->easy_perform(h); code != CURLE_OK) return failed(api->easy_strerror(code));
+    if (!exchange.body_deadline) return failed("no final response");
     return UpdateReply{std::move(exchange.body), *exchange.body_deadline};
 }
 

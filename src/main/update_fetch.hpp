@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shell/result.hpp"
+
 #include <chrono>
-#include <optional>
 #include <string>
 
 namespace orvela {
@@ -16,7 +17,7 @@ struct UpdateReply {
 /// verified, at most 10 redirects and none that leave https, the proxy
 /// from the environment, only "accept: */*" beyond what HTTP needs. The
 /// final response's headers must arrive within 30 s, its body within 30 s
-/// more. The status is not looked at. Nothing on any failure.
-std::optional<UpdateReply> fetch_update_reply(const std::string& url);
+/// more. The status is not looked at. Fails with kind network.
+shell::Result<UpdateReply> fetch_update_reply(const std::string& url);
 
 } // namespace orvela

@@ -1,4 +1,4 @@
-#include "update_offer.hpp"
+#include "main/update_offer.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -17,22 +17,26 @@ std::string text_or_empty(const json* value) {
     return value && value->is_string() ? value->get<std::string>() : std::string{};
 }
 
+shell::Error refused(std::string reason) { return shell::Error{shell::ErrorKind::reply, std::move(reason)}; }
+
 } // namespace
 
-std::optional<UpdateOffer> interpret_update_reply(std::string_view body, std::string_view site_origin) {
+shell::Result<UpdateOffer> interpret_update_reply(std::string_view body, std::string_view site_origin) {
     // The JSON reader skips a leading byte-order mark and stops at a NUL as
     // if the input ended there; neither may stand in a valid reply.
-    if (body.starts_with("\xEF\xBB\xBF") || body.find('\0') != std::string_view::npos) return std::nullopt;
+    if (body.starts_with("\xEF\xBB\xBF")) return refused("the reply begins with a byte-order mark");
+    if (body.find('\0') != std::string_view::npos) return refused("the reply holds a NUL byte");
     json document = json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false,
                                 /*ignore_comments=*/false);
-    if (document.is_discarded()) return std::nullopt;
+    if (document.is_discarded()) return refused("the reply is not one JSON document");
 
     const json* data = member(&document, "data");
     const json* has_update = member(data, "has_update");
-    if (!has_update || !has_update->is_boolean() || !has_update->get<bool>()) return std::nullopt;
+    if (!has_update || !has_update->is_boolean() || !has_update->get<bool>())
+        return refused("data.has_update is not true");
 
     std::string url = text_or_empty(member(data, "url"));
-    if (url.empty()) return std::nullopt;
+    if (url.empty()) return refused("data.url is not a non-empty string");
 
     UpdateOffer offer;
     offer.version = text_or_empty(member(data, "version"));

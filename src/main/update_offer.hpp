@@ -1,6 +1,7 @@
 #pragma once
 
-#include <optional>
+#include "shell/result.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,9 @@ struct UpdateOffer {
 /// Reads the update service's reply. `body` must be exactly one JSON value
 /// (UTF-8, only JSON whitespace around it); an offer exists only when
 /// data.has_update is the literal true and data.url is a non-empty string.
-/// Links that do not begin with "http" are paths on `site_origin`.
-std::optional<UpdateOffer> interpret_update_reply(std::string_view body, std::string_view site_origin);
+/// Links that do not begin with "http" are paths on `site_origin`. Without
+/// an offer the error, of kind reply, says why.
+shell::Result<UpdateOffer> interpret_update_reply(std::string_view body, std::string_view site_origin);
 
 /// The update prompt's message for `offer`.
 std::string update_prompt_message(const UpdateOffer& offer);

@@ -1,6 +1,6 @@
-#include "update_prompt.hpp"
+#include "main/update_prompt.hpp"
 
-#include "texts.hpp"
+#include "main/texts.hpp"
 
 #include "shell/plugins/dialog.hpp"
 #include "shell/plugins/opener.hpp"
@@ -19,7 +19,7 @@ void show_update_prompt(shell::AppHandle app, UpdateOffer offer) {
         // A link that nothing can open is ignored, like a declined offer.
         if (accepted) (void)app.plugin<shell::plugins::Opener>()->open_url(url);
     };
-    app.plugin<shell::plugins::Dialog>()->show_message(std::move(dialog), std::move(on_answer));
+    app.plugin<shell::plugins::Dialog>()->show_message(dialog, std::move(on_answer));
 }
 
 } // namespace orvela

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "update_offer.hpp"
+#include "main/update_offer.hpp"
 
 #include "shell/app.hpp"
 

@@ -15,7 +15,7 @@ class Window;
 
 namespace detail {
 struct AppCore;
-struct AppUi;
+struct AppState;
 } // namespace detail
 
 /// A cheap, copyable reference to the running application. Every member is
@@ -23,7 +23,8 @@ struct AppUi;
 class AppHandle {
 public:
     /// Queues `task` to run on the UI thread. Once the event loop has ended
-    /// the task is dropped and an error of kind loop_ended is returned.
+    /// the task is dropped and an error of kind loop_ended is returned. An
+    /// exception escaping the task ends the process with status 101.
     Result<void> post(std::function<void()> task) const;
 
     /// The registered plugin of type T, or nullptr.
@@ -59,20 +60,22 @@ public:
 
     /// Runs the event loop on the calling thread, which must be the one that
     /// built the application. Calls the setup hook once when the loop is
-    /// ready; an error from it ends the process with status 101. Ends the
-    /// process with status 0 when the last window has closed.
+    /// ready; an error from it (or an exception) is reported on standard
+    /// error and ends the process with status 101. Ends the process with
+    /// status 0 when the last window has closed.
     [[noreturn]] void run();
 
 private:
     friend class Builder;
     friend class WindowBuilder;
-    App(std::shared_ptr<detail::AppCore> core, std::unique_ptr<detail::AppUi> ui);
-    /// Fills the bridge's command table: the shell's facilities, then the
-    /// plugins'.
+    App(std::shared_ptr<detail::AppCore> core, std::unique_ptr<detail::AppState> state);
+    /// Fills the bridge's command table: the shell's facilities, the
+    /// backend's, then the plugins'.
     void add_commands();
+    void run_setup();
 
     std::shared_ptr<detail::AppCore> m_core;
-    std::unique_ptr<detail::AppUi> m_ui;
+    std::unique_ptr<detail::AppState> m_state;
 };
 
 } // namespace shell

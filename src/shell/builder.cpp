@@ -1,5 +1,8 @@
 #include "shell/builder.hpp"
 
+#include "shell/detail/app_core.hpp"
+#include "shell/detail/app_state.hpp"
+
 namespace shell {
 
 Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
@@ -10,6 +13,20 @@ Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
 Builder& Builder::setup(SetupHook hook) {
     m_setup = std::move(hook);
     return *this;
+}
+
+Result<App> Builder::build(Context context) && {
+    auto core = std::make_shared<detail::AppCore>();
+    core->context = std::move(context);
+    core->plugins = std::move(m_plugins);
+    auto state = std::make_unique<detail::AppState>();
+    state->setup = std::move(m_setup);
+    auto native = detail::connect_native(*core, *state);
+    if (!native) return native.error();
+    state->native = std::move(native).value();
+    App app(std::move(core), std::move(state));
+    app.add_commands();
+    return app;
 }
 
 } // namespace shell

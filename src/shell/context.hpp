@@ -47,6 +47,27 @@ struct Asset {
 
 using AssetTable = std::vector<Asset>;
 
+/// The names under which pages meet the shell. The application's own
+/// origin is `app_scheme`://localhost; pages send bridge requests to
+/// `ipc_scheme`://localhost and find the bridge as window[`page_global`].
+struct BridgeNames {
+    std::string app_scheme;
+    std::string ipc_scheme;
+    std::string page_global;
+
+    std::string local_origin() const { return app_scheme + "://localhost"; }
+    std::string ipc_endpoint() const { return ipc_scheme + "://localhost/"; }
+};
+
+/// Button captions of the dialogs that pages ask for without captions of
+/// their own.
+struct DialogCaptions {
+    std::string ok;
+    std::string cancel;
+    std::string yes;
+    std::string no;
+};
+
 /// Everything the shell needs to know about the program, built once at
 /// start-up and moved into the builder.
 struct Context {
@@ -55,6 +76,8 @@ struct Context {
     PermissionSet permissions;
     AssetTable assets;
     Image default_window_icon;
+    BridgeNames bridge;
+    DialogCaptions dialog_captions;
 };
 
 } // namespace shell

@@ -13,6 +13,8 @@ std::string_view to_string(ErrorKind kind) {
     case ErrorKind::open: return "open";
     case ErrorKind::denied: return "denied";
     case ErrorKind::asset: return "asset";
+    case ErrorKind::network: return "network";
+    case ErrorKind::reply: return "reply";
     }
     return "unknown";
 }

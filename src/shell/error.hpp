@@ -15,6 +15,8 @@ enum class ErrorKind {
     open,       // no application could open a URL
     denied,     // the permission set refuses a command or its argument
     asset,      // a compiled-in file cannot be served
+    network,    // an exchange with a server failed or ran out of time
+    reply,      // a server's reply does not say what is needed
 };
 
 std::string_view to_string(ErrorKind kind);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace shell {
 
 class AppHandle;
+struct BridgeNames;
 
 namespace bridge {
 class CommandTable;
@@ -17,8 +19,9 @@ public:
     virtual ~Plugin() = default;
     virtual std::string_view key() const = 0;
 
-    /// Script added to every page of every web view, or empty.
-    virtual std::string_view page_script() const { return {}; }
+    /// Script added to every page of every web view, or empty. `names`
+    /// says where pages find the bridge.
+    virtual std::string page_script(const BridgeNames&) const { return {}; }
 
     /// Adds the facility's commands that pages may ask for through the
     /// bridge; the permission set decides who may.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/app.hpp"
+#include "shell/detail/platform.hpp"
 #include "shell/url.hpp"
 
 #include <memory>
@@ -26,25 +27,21 @@ struct WindowDescription {
     bool centered = false;
 };
 
-namespace detail {
-struct WindowImpl;
-} // namespace detail
-
-/// A top-level window whose whole content is a web view. Owned by the App;
-/// UI thread only.
+/// A top-level window whose whole content is a web view, labelled as its
+/// web view. Owned by the App; UI thread only.
 class Window {
 public:
-    explicit Window(std::unique_ptr<detail::WindowImpl> impl);
-    ~Window();
+    Window(std::string label, detail::NativeWindowPtr native);
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    const std::string& label() const;
+    const std::string& label() const { return m_label; }
     /// The backend's side of the window.
-    detail::WindowImpl& native() const { return *m_impl; }
+    detail::NativeWindow& native() const { return *m_native; }
 
 private:
-    std::unique_ptr<detail::WindowImpl> m_impl;
+    std::string m_label;
+    detail::NativeWindowPtr m_native;
 };
 
 /// Describes a web-view window step by step, then builds it. UI thread only.

@@ -1,4 +1,4 @@
-#include "context.hpp"
+#include "main/build_context.hpp"
 
 #include "shell/assets.hpp"
 #include "shell/bridge/args.hpp"

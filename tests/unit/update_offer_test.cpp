@@ -1,8 +1,7 @@
-#include "update_offer.hpp"
+#include "main/update_offer.hpp"
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
 using orvela::UpdateOffer;
@@ -46,54 +45,61 @@ TEST(UpdateReply, Offers) {
     };
     for (const auto& c : cases) {
         auto offer = orvela::interpret_update_reply(c.body, site);
-        ASSERT_TRUE(offer.has_value()) << "body: " << c.body;
-        EXPECT_EQ(*offer, c.expected) << "body: " << c.body;
+        ASSERT_TRUE(offer.ok()) << "body: " << c.body << "\nrefused: " << offer.error().message;
+        EXPECT_EQ(offer.value(), c.expected) << "body: " << c.body;
     }
 }
 
-TEST(UpdateReply, NoOffer) {
+TEST(UpdateReply, NoOfferSaysWhy) {
     const std::string valid = reply(R"({"has_update":true,"url":"/a"})");
-    ASSERT_TRUE(orvela::interpret_update_reply(valid, site).has_value());
+    ASSERT_TRUE(orvela::interpret_update_reply(valid, site).ok());
 
+    const std::string no_update = "data.has_update is not true";
+    const std::string no_url = "data.url is not a non-empty string";
+    const std::string not_json = "the reply is not one JSON document";
     struct {
         const char* why;
         std::string body;
+        std::string reason;
     } cases[] = {
-        {"has_update false", reply(R"({"has_update":false,"url":"/a"})")},
-        {"has_update absent", reply(R"({"url":"/a"})")},
-        {"has_update null", reply(R"({"has_update":null,"url":"/a"})")},
-        {"has_update a string", reply(R"({"has_update":"true","url":"/a"})")},
-        {"has_update a number", reply(R"({"has_update":1,"url":"/a"})")},
-        {"url absent", reply(R"({"has_update":true})")},
-        {"url null", reply(R"({"has_update":true,"url":null})")},
-        {"url empty", reply(R"({"has_update":true,"url":""})")},
-        {"url not a string", reply(R"({"has_update":true,"url":["/a"]})")},
-        {"members at the top level", R"({"has_update":true,"url":"/a","data":{}})"},
-        {"data absent", R"({"has_update":true,"url":"/a"})"},
-        {"data not an object", R"({"data":[{"has_update":true,"url":"/a"}]})"},
-        {"data a string", R"({"data":"{\"has_update\":true,\"url\":\"/a\"}"})"},
-        {"top level an array", "[" + valid + "]"},
-        {"top level a string", "\"" + valid + "\""},
-        {"empty body", ""},
-        {"only whitespace", " \n"},
-        {"an HTML error page", "<html><body>502 Bad Gateway</body></html>"},
-        {"text after the value", valid + "x"},
-        {"a second value", valid + " {}"},
-        {"a trailing comma", valid.substr(0, valid.size() - 1) + ",}"},
-        {"a comment", "/* c */" + valid},
-        {"a byte-order mark", "\xEF\xBB\xBF" + valid},
-        {"a form feed around the value", "\f" + valid},
-        {"a non-breaking space around the value", valid + "\xC2\xA0"},
-        {"a NUL after the value", valid + std::string(1, '\0')},
-        {"invalid UTF-8 in a string", reply("{\"has_update\":true,\"url\":\"/a\xFF\"}")},
-        {"an overlong encoding", reply("{\"has_update\":true,\"url\":\"/\xC0\xAF\"}")},
-        {"a lone surrogate escape", reply(R"({"has_update":true,"url":"/a\ud800"})")},
-        {"a raw control character", reply("{\"has_update\":true,\"url\":\"/a\x01\"}")},
-        {"single quotes", "{'data':{'has_update':true,'url':'/a'}}"},
-        {"truncated", valid.substr(0, valid.size() - 1)},
+        {"has_update false", reply(R"({"has_update":false,"url":"/a"})"), no_update},
+        {"has_update absent", reply(R"({"url":"/a"})"), no_update},
+        {"has_update null", reply(R"({"has_update":null,"url":"/a"})"), no_update},
+        {"has_update a string", reply(R"({"has_update":"true","url":"/a"})"), no_update},
+        {"has_update a number", reply(R"({"has_update":1,"url":"/a"})"), no_update},
+        {"url absent", reply(R"({"has_update":true})"), no_url},
+        {"url null", reply(R"({"has_update":true,"url":null})"), no_url},
+        {"url empty", reply(R"({"has_update":true,"url":""})"), no_url},
+        {"url not a string", reply(R"({"has_update":true,"url":["/a"]})"), no_url},
+        {"members at the top level", R"({"has_update":true,"url":"/a","data":{}})", no_update},
+        {"data absent", R"({"has_update":true,"url":"/a"})", no_update},
+        {"data not an object", R"({"data":[{"has_update":true,"url":"/a"}]})", no_update},
+        {"data a string", R"({"data":"{\"has_update\":true,\"url\":\"/a\"}"})", no_update},
+        {"top level an array", "[" + valid + "]", no_update},
+        {"top level a string", "\"" + valid + "\"", not_json},
+        {"empty body", "", not_json},
+        {"only whitespace", " \n", not_json},
+        {"an HTML error page", "<html><body>502 Bad Gateway</body></html>", not_json},
+        {"text after the value", valid + "x", not_json},
+        {"a second value", valid + " {}", not_json},
+        {"a trailing comma", valid.substr(0, valid.size() - 1) + ",}", not_json},
+        {"a comment", "/* c */" + valid, not_json},
+        {"a byte-order mark", "\xEF\xBB\xBF" + valid, "the reply begins with a byte-order mark"},
+        {"a form feed around the value", "\f" + valid, not_json},
+        {"a non-breaking space around the value", valid + "\xC2\xA0", not_json},
+        {"a NUL after the value", valid + std::string(1, '\0'), "the reply holds a NUL byte"},
+        {"invalid UTF-8 in a string", reply("{\"has_update\":true,\"url\":\"/a\xFF\"}"), not_json},
+        {"an overlong encoding", reply("{\"has_update\":true,\"url\":\"/\xC0\xAF\"}"), not_json},
+        {"a lone surrogate escape", reply(R"({"has_update":true,"url":"/a\ud800"})"), not_json},
+        {"a raw control character", reply("{\"has_update\":true,\"url\":\"/a\x01\"}"), not_json},
+        {"single quotes", "{'data':{'has_update':true,'url':'/a'}}", not_json},
+        {"truncated", valid.substr(0, valid.size() - 1), not_json},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(orvela::interpret_update_reply(c.body, site).has_value()) << c.why;
+        auto offer = orvela::interpret_update_reply(c.body, site);
+        ASSERT_FALSE(offer.ok()) << c.why;
+        EXPECT_EQ(offer.error().kind, shell::ErrorKind::reply) << c.why;
+        EXPECT_EQ(offer.error().message, c.reason) << c.why;
     }
 }
 

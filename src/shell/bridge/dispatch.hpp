@@ -22,8 +22,8 @@ struct BridgeRequest {
 /// Checks `request` against `permissions` and runs its command, or rejects
 /// it with the reason; nothing runs for a refused or malformed request. A
 /// request whose origin is missing or opaque is refused like any other that
-/// no grant allows. `local_origin` is the application's own origin, e.g.
-/// "orvela://localhost".
+/// no grant allows. `local_origin` is the application's own origin
+/// (BridgeNames::local_origin).
 void dispatch(const CommandTable& commands, const PermissionSet& permissions, std::string_view local_origin,
               const BridgeRequest& request, Responder responder);
 

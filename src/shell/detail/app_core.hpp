@@ -11,9 +11,11 @@
 
 namespace shell::detail {
 
-/// Hands tasks to the UI thread until the event loop ends. Thread-safe.
+/// The one way to the UI thread: hands tasks to its event loop until the
+/// loop ends. Thread-safe.
 class Dispatcher {
 public:
+    /// Fails with kind loop_ended, dropping `task`, once the loop has ended.
     Result<void> post(std::function<void()> task);
     /// Called on the UI thread once its loop has ended: later posts fail.
     void close();
@@ -22,9 +24,6 @@ private:
     std::mutex m_mutex;
     bool m_open = true;
 };
-
-/// Queues a task on the UI thread's event loop; implemented by the backend.
-void enqueue_on_ui_thread(std::function<void()> task);
 
 /// What every AppHandle shares: immutable after the build, but the
 /// dispatcher.

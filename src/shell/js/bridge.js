@@ -1,10 +1,9 @@
 // The one way from a page to native commands. The shell decides on every
 // request by the page's origin, which the engine sets and no script can.
-(() => {
-  if (window.__ORVELA_BRIDGE__) return;
+// `names`: the page global, the bridge endpoint and the response channel.
+(names) => {
+  if (window[names.global]) return;
 
-  const endpoint = 'orvela-ipc://localhost/';
-  const channel = 'plugin:__bridge|fetch_response';
   const callbacks = new Map();
   let nextCallback = 1;
 
@@ -12,7 +11,7 @@
     let response;
     try {
       // text/plain keeps this a simple request: no preflight to answer.
-      response = await fetch(endpoint + encodeURIComponent(command), {
+      response = await fetch(names.endpoint + encodeURIComponent(command), {
         method: 'POST',
         headers: { 'Content-Type': 'text/plain' },
         body: JSON.stringify(args),
@@ -48,17 +47,17 @@
   // Called by the shell when it has queued messages for this page; they are
   // fetched as data, so nothing the shell passes on is ever run as script.
   async function drain() {
-    const messages = await invoke(channel);
+    const messages = await invoke(names.channel);
     for (const { callback: id, payload } of messages) {
       const fn = callbacks.get(id);
       if (fn) fn(payload);
     }
   }
 
-  Object.defineProperty(window, '__ORVELA_BRIDGE__', {
+  Object.defineProperty(window, names.global, {
     value: Object.freeze({ invoke, callback, unregisterCallback, drain }),
     enumerable: false,
     writable: false,
     configurable: false,
   });
-})();
+}

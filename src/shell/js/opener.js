@@ -1,6 +1,7 @@
 // Links that ask for a new window go to the desktop's default handler
 // instead of opening inside the web view.
-(() => {
+// `names`: the page global of the bridge and the open-URL command.
+(names) => {
   const schemes = new Set(['http:', 'https:', 'mailto:', 'tel:']);
 
   window.addEventListener('click', (event) => {
@@ -18,6 +19,6 @@
     }
     if (!schemes.has(url.protocol)) return;
     event.preventDefault();
-    window.__ORVELA_BRIDGE__.invoke('plugin:opener|open_url', { url: url.href }).catch(() => {});
+    window[names.bridge].invoke(names.openUrl, { url: url.href }).catch(() => {});
   });
-})();
+}

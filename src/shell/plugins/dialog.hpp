@@ -1,9 +1,13 @@
 #pragma once
 
 #include "shell/plugin.hpp"
+#include "shell/serial_worker.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace shell::plugins {
 
@@ -17,21 +21,34 @@ struct MessageDialog {
     std::string decline_label; ///< empty: the dialog has the accept button only
 };
 
+/// What a page asks of a file chooser.
+struct FileChoice {
+    enum class Action { open, open_folder, save } action = Action::open;
+    std::string title;
+    bool multiple = false;
+    std::optional<std::string> default_path;
+    std::vector<std::pair<std::string, std::vector<std::string>>> filters; ///< name, extensions
+};
+
 /// Native message dialogs.
 class Dialog final : public Plugin {
 public:
     std::string_view key() const override { return "dialog"; }
     /// Turns the page's alert and confirm into native dialogs.
-    std::string_view page_script() const override;
+    std::string page_script(const BridgeNames& names) const override;
     /// message, open and save.
     void add_commands(bridge::CommandTable& table, const AppHandle& app) const override;
 
     /// Shows `dialog` without an owner window and returns at once; the rest
-    /// of the application stays usable. `on_answer` runs exactly once, on a
-    /// thread of the facility rather than the UI thread, with true only when
+    /// of the application stays usable. `on_answer` runs exactly once, on the
+    /// facility's own thread rather than the UI thread, with true only when
     /// the accept button was pressed (false for the decline button, Escape
     /// or closing the dialog). UI thread only.
-    void show_message(MessageDialog dialog, std::function<void(bool accepted)> on_answer) const;
+    void show_message(const MessageDialog& dialog, std::function<void(bool accepted)> on_answer) const;
+
+private:
+    // Answers leave the UI thread here, one after another.
+    mutable SerialWorker m_answers;
 };
 
 } // namespace shell::plugins

@@ -12,7 +12,7 @@ class Opener final : public Plugin {
 public:
     std::string_view key() const override { return "opener"; }
     /// Sends links that ask for a new window to the default handler.
-    std::string_view page_script() const override;
+    std::string page_script(const BridgeNames& names) const override;
     /// open_url, checked against the opener's URL scope, and
     /// reveal_item_in_dir.
     void add_commands(bridge::CommandTable& table, const AppHandle& app) const override;

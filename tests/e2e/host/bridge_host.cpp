@@ -2,7 +2,7 @@
 // web-view window with the label and address it is given, so the end-to-end
 // tests can put a page of the application's own origin into a window of any
 // label. Its extra asset, /probe.html, runs bridge requests on command.
-#include "context.hpp"
+#include "main/build_context.hpp"
 
 #include "probe_assets.hpp"
 
@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
 
     auto context = orvela::build_context();
     if (!context) shell::exit_with_report(to_string(context.error()));
-    for (const auto& asset : probe::asset_table()) context.value().assets.push_back(asset);
+    for (const auto& asset : probe::asset_table())
+        context.value().assets.push_back(asset);
 
     shell::Builder builder;
     builder.plugin(std::make_unique<shell::plugins::Opener>())

@@ -1,9 +1,9 @@
-#include "context.hpp"
+#include "main/build_context.hpp"
 
-#include "orvela/assets.hpp"
-#include "orvela/permission_set.hpp"
-#include "orvela/records.hpp"
-#include "orvela/window_icon.hpp"
+#include "main/generated/assets.hpp"
+#include "main/generated/permission_set.hpp"
+#include "main/generated/records.hpp"
+#include "main/generated/window_icon.hpp"
 
 namespace orvela {
 
@@ -34,6 +34,13 @@ shell::Result<shell::Context> build_context() {
         .height = icons::window_icon_height,
         .rgba = icons::window_icon_rgba,
     };
+    context.bridge = shell::BridgeNames{
+        .app_scheme = "orvela",
+        .ipc_scheme = "orvela-ipc",
+        .page_global = "__ORVELA_BRIDGE__",
+    };
+    // Like every other text of the program, the captions are Chinese.
+    context.dialog_captions = shell::DialogCaptions{.ok = "确定", .cancel = "取消", .yes = "是", .no = "否"};
     return context;
 }
 

@@ -1,21 +1,21 @@
-#include "shell/gtk/window_commands.hpp"
-
 #include "shell/bridge/args.hpp"
-#include "shell/gtk/app_ui.hpp"
-#include "shell/gtk/window_impl.hpp"
+#include "shell/gtk/gtk.app.hpp"
+#include "shell/gtk/gtk.handles.hpp"
+#include "shell/gtk/gtk.window.hpp"
+#include "shell/window.hpp"
 
 #include <gtk/gtk.h>
 
-namespace shell::gtk {
+namespace shell::detail {
 namespace {
 
 using bridge::Invocation;
 using nlohmann::json;
 
 // The window a command is about: the one named by `label`, or the caller's.
-detail::WindowImpl* target(detail::AppUi& ui, Invocation& call) {
+NativeWindow* target(const AppState& state, Invocation& call) {
     auto label = bridge::optional<std::string>(call.args, "label").value_or(call.window_label);
-    Window* window = ui.find_window(label);
+    Window* window = state.find_window(label);
     if (!window) call.responder.reject("window not found: " + label);
     return window ? &window->native() : nullptr;
 }
@@ -42,102 +42,95 @@ json monitor_json(GdkMonitor* monitor) {
 
 GdkDisplay* display() { return gdk_display_get_default(); }
 
-GdkWindowState state(detail::WindowImpl& w) {
+GdkWindowState window_state(NativeWindow& w) {
     GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
     return native ? gdk_window_get_state(native) : GdkWindowState{};
 }
 
-using WindowQuery = json (*)(detail::WindowImpl&);
+using WindowQuery = json (*)(NativeWindow&);
 
-void add_query(bridge::CommandTable& table, detail::AppUi& ui, const char* name, WindowQuery query) {
-    table.add("window", name, [&ui, query](Invocation& call) {
-        if (auto* w = target(ui, call)) call.responder.resolve(query(*w));
+void add_query(bridge::CommandTable& table, const AppState& state, const char* name, WindowQuery query) {
+    table.add("window", name, [&state, query](Invocation& call) {
+        if (auto* w = target(state, call)) call.responder.resolve(query(*w));
     });
 }
 
-void add_window_queries(bridge::CommandTable& table, detail::AppUi& ui) {
+void add_window_queries(bridge::CommandTable& table, const AppState& state) {
     struct {
         const char* name;
         WindowQuery query;
     } queries[] = {
-        {"title", [](detail::WindowImpl& w) -> json { return gtk_window_get_title(w.window); }},
-        {"scale_factor",
-         [](detail::WindowImpl& w) -> json { return gtk_widget_get_scale_factor(GTK_WIDGET(w.window)); }},
+        {"title", [](NativeWindow& w) -> json { return gtk_window_get_title(w.window); }},
+        {"scale_factor", [](NativeWindow& w) -> json { return gtk_widget_get_scale_factor(GTK_WIDGET(w.window)); }},
         {"inner_size",
-         [](detail::WindowImpl& w) -> json {
+         [](NativeWindow& w) -> json {
              GtkAllocation a;
              gtk_widget_get_allocation(GTK_WIDGET(w.webview), &a);
              return size_json(a.width, a.height, gtk_widget_get_scale_factor(GTK_WIDGET(w.window)));
          }},
         {"outer_size",
-         [](detail::WindowImpl& w) -> json {
+         [](NativeWindow& w) -> json {
              GdkRectangle frame{};
              if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window)))
                  gdk_window_get_frame_extents(native, &frame);
              return size_json(frame.width, frame.height, gtk_widget_get_scale_factor(GTK_WIDGET(w.window)));
          }},
         {"inner_position",
-         [](detail::WindowImpl& w) -> json {
+         [](NativeWindow& w) -> json {
              int x = 0, y = 0;
              if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window))) gdk_window_get_origin(native, &x, &y);
              return position_json(x, y, gtk_widget_get_scale_factor(GTK_WIDGET(w.window)));
          }},
         {"outer_position",
-         [](detail::WindowImpl& w) -> json {
+         [](NativeWindow& w) -> json {
              GdkRectangle frame{};
              if (GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window)))
                  gdk_window_get_frame_extents(native, &frame);
              return position_json(frame.x, frame.y, gtk_widget_get_scale_factor(GTK_WIDGET(w.window)));
          }},
-        {"is_maximized",
-         [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_is_maximized(w.window)); }},
-        {"is_minimized", [](detail::WindowImpl& w) -> json { return (state(w) & GDK_WINDOW_STATE_ICONIFIED) != 0; }},
-        {"is_fullscreen", [](detail::WindowImpl& w) -> json { return (state(w) & GDK_WINDOW_STATE_FULLSCREEN) != 0; }},
-        {"is_always_on_top", [](detail::WindowImpl& w) -> json { return (state(w) & GDK_WINDOW_STATE_ABOVE) != 0; }},
-        {"is_focused", [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_is_active(w.window)); }},
-        {"is_decorated",
-         [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_get_decorated(w.window)); }},
-        {"is_resizable",
-         [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_get_resizable(w.window)); }},
+        {"is_maximized", [](NativeWindow& w) -> json { return static_cast<bool>(gtk_window_is_maximized(w.window)); }},
+        {"is_minimized", [](NativeWindow& w) -> json { return (window_state(w) & GDK_WINDOW_STATE_ICONIFIED) != 0; }},
+        {"is_fullscreen", [](NativeWindow& w) -> json { return (window_state(w) & GDK_WINDOW_STATE_FULLSCREEN) != 0; }},
+        {"is_always_on_top", [](NativeWindow& w) -> json { return (window_state(w) & GDK_WINDOW_STATE_ABOVE) != 0; }},
+        {"is_focused", [](NativeWindow& w) -> json { return static_cast<bool>(gtk_window_is_active(w.window)); }},
+        {"is_decorated", [](NativeWindow& w) -> json { return static_cast<bool>(gtk_window_get_decorated(w.window)); }},
+        {"is_resizable", [](NativeWindow& w) -> json { return static_cast<bool>(gtk_window_get_resizable(w.window)); }},
         // GTK offers maximizing exactly when the window may be resized.
         {"is_maximizable",
-         [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_get_resizable(w.window)); }},
-        {"is_minimizable", [](detail::WindowImpl&) -> json { return true; }},
-        {"is_closable",
-         [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_window_get_deletable(w.window)); }},
+         [](NativeWindow& w) -> json { return static_cast<bool>(gtk_window_get_resizable(w.window)); }},
+        {"is_minimizable", [](NativeWindow&) -> json { return true; }},
+        {"is_closable", [](NativeWindow& w) -> json { return static_cast<bool>(gtk_window_get_deletable(w.window)); }},
         {"is_visible",
-         [](detail::WindowImpl& w) -> json { return static_cast<bool>(gtk_widget_is_visible(GTK_WIDGET(w.window))); }},
+         [](NativeWindow& w) -> json { return static_cast<bool>(gtk_widget_is_visible(GTK_WIDGET(w.window))); }},
         {"is_enabled",
-         [](detail::WindowImpl& w) -> json {
-             return static_cast<bool>(gtk_widget_is_sensitive(GTK_WIDGET(w.window)));
-         }},
+         [](NativeWindow& w) -> json { return static_cast<bool>(gtk_widget_is_sensitive(GTK_WIDGET(w.window))); }},
         {"current_monitor",
-         [](detail::WindowImpl& w) -> json {
+         [](NativeWindow& w) -> json {
              GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
              return native ? monitor_json(gdk_display_get_monitor_at_window(display(), native)) : json(nullptr);
          }},
         {"theme",
-         [](detail::WindowImpl& w) -> json {
+         [](NativeWindow& w) -> json {
              gboolean prefer_dark = FALSE;
-             gchar* theme = nullptr;
+             gchar* raw_theme = nullptr;
              g_object_get(gtk_widget_get_settings(GTK_WIDGET(w.window)), "gtk-application-prefer-dark-theme",
-                          &prefer_dark, "gtk-theme-name", &theme, nullptr);
-             bool dark = prefer_dark || (theme && g_str_has_suffix(theme, "-dark"));
-             g_free(theme);
+                          &prefer_dark, "gtk-theme-name", &raw_theme, nullptr);
+             gtk::GCharPtr theme(raw_theme);
+             bool dark = prefer_dark || (theme && g_str_has_suffix(theme.get(), "-dark"));
              return dark ? "dark" : "light";
          }},
     };
     for (const auto& q : queries)
-        add_query(table, ui, q.name, q.query);
+        add_query(table, state, q.name, q.query);
 
-    table.add("window", "get_all_windows", [&ui](Invocation& call) {
+    table.add("window", "get_all_windows", [&state](Invocation& call) {
         json labels = json::array();
-        for (const auto& [label, window] : ui.windows)
+        for (const auto& [label, window] : state.windows)
             labels.push_back(label);
         call.responder.resolve(labels);
     });
-    table.add("window", "internal_toggle_maximize", [&ui](Invocation& call) {
-        auto* w = target(ui, call);
+    table.add("window", "internal_toggle_maximize", [&state](Invocation& call) {
+        auto* w = target(state, call);
         if (!w) return;
         if (gtk_window_get_resizable(w->window)) {
             if (gtk_window_is_maximized(w->window))
@@ -175,30 +168,30 @@ void add_monitor_queries(bridge::CommandTable& table) {
     });
 }
 
-void add_webview_commands(bridge::CommandTable& table, detail::AppUi& ui) {
-    table.add("webview", "get_all_webviews", [&ui](Invocation& call) {
+void add_webview_commands(bridge::CommandTable& table, const AppState& state) {
+    table.add("webview", "get_all_webviews", [&state](Invocation& call) {
         json views = json::array();
         // Each window holds one web view, labelled as the window.
-        for (const auto& [label, window] : ui.windows)
+        for (const auto& [label, window] : state.windows)
             views.push_back({{"label", label}, {"windowLabel", label}});
         call.responder.resolve(views);
     });
-    table.add("webview", "webview_size", [&ui](Invocation& call) {
-        auto* w = target(ui, call);
+    table.add("webview", "webview_size", [&state](Invocation& call) {
+        auto* w = target(state, call);
         if (!w) return;
         GtkAllocation a;
         gtk_widget_get_allocation(GTK_WIDGET(w->webview), &a);
         call.responder.resolve(size_json(a.width, a.height, gtk_widget_get_scale_factor(GTK_WIDGET(w->webview))));
     });
-    table.add("webview", "webview_position", [&ui](Invocation& call) {
-        auto* w = target(ui, call);
+    table.add("webview", "webview_position", [&state](Invocation& call) {
+        auto* w = target(state, call);
         if (!w) return;
         int x = 0, y = 0;
         gtk_widget_translate_coordinates(GTK_WIDGET(w->webview), GTK_WIDGET(w->window), 0, 0, &x, &y);
         call.responder.resolve(position_json(x, y, gtk_widget_get_scale_factor(GTK_WIDGET(w->webview))));
     });
-    table.add("webview", "internal_toggle_devtools", [&ui](Invocation& call) {
-        auto* w = target(ui, call);
+    table.add("webview", "internal_toggle_devtools", [&state](Invocation& call) {
+        auto* w = target(state, call);
         if (!w) return;
         // The inspector stays off until a page that may have it asks.
         webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(w->webview), TRUE);
@@ -267,11 +260,11 @@ void add_path_directories(bridge::CommandTable& table, std::string identifier) {
 
 } // namespace
 
-void add_window_commands(bridge::CommandTable& table, detail::AppUi& ui, std::string_view identifier) {
-    add_window_queries(table, ui);
+void add_native_commands(NativeApp& app, bridge::CommandTable& table) {
+    add_window_queries(table, app.state);
     add_monitor_queries(table);
-    add_webview_commands(table, ui);
-    add_path_directories(table, std::string(identifier));
+    add_webview_commands(table, app.state);
+    add_path_directories(table, app.core.context.settings.identifier);
 }
 
-} // namespace shell::gtk
+} // namespace shell::detail

@@ -1,6 +1,7 @@
-#include "shell/gtk/web_context.hpp"
+#include "shell/gtk/gtk.web_context.hpp"
 
-#include "shell/gtk/schemes.hpp"
+#include "shell/gtk/gtk.app.hpp"
+#include "shell/gtk/gtk.schemes.hpp"
 
 #include <glib/gstdio.h>
 
@@ -10,10 +11,9 @@
 
 namespace shell::gtk {
 
-Result<GObjectPtr<WebKitWebContext>> make_web_context(std::string_view identifier, detail::AppCore& core,
-                                                      detail::AppUi& ui) {
-    std::string name(identifier);
-    GCharPtr profile(g_build_filename(g_get_user_data_dir(), name.c_str(), nullptr));
+Result<GObjectPtr<WebKitWebContext>> make_web_context(detail::NativeApp& app) {
+    const std::string& identifier = app.core.context.settings.identifier;
+    GCharPtr profile(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
     GCharPtr cache(g_build_filename(profile.get(), "cache", nullptr));
     if (g_mkdir_with_parents(profile.get(), 0700) != 0)
         return Error{ErrorKind::window,
@@ -26,7 +26,7 @@ Result<GObjectPtr<WebKitWebContext>> make_web_context(std::string_view identifie
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
                                                  cookies.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
-    register_schemes(context.get(), core, ui);
+    register_schemes(context.get(), app);
     return context;
 }
 

@@ -1,41 +1,31 @@
+#include "shell/detail/platform.hpp"
+#include "shell/gtk/gtk.handles.hpp"
 #include "shell/plugins/dialog.hpp"
 
 #include <gtk/gtk.h>
 
-#include <exception>
-#include <system_error>
-#include <thread>
+#include <nlohmann/json.hpp>
 
-namespace shell::plugins {
+#include <memory>
+
+namespace shell::detail {
 namespace {
+
+using plugins::MessageKind;
 
 // A plain window rather than a GtkDialog: the dialog has no owner window on
 // purpose, and GtkDialog complains on standard error about exactly that.
 struct MessageWindow {
     GtkWidget* window = nullptr;
-    std::function<void(bool)> on_answer;
-    bool answered = false;
+    std::function<void(bool)> on_close;
 };
 
 void answer(MessageWindow& state, bool accepted) {
-    if (state.answered) return;
-    state.answered = true;
-    auto on_answer = std::move(state.on_answer);
+    if (!state.on_close) return;
+    auto on_close = std::move(state.on_close);
+    state.on_close = nullptr;
     gtk_widget_destroy(state.window); // frees `state`
-
-    // The answer belongs to the facility's own thread, never the UI thread.
-    auto deliver = [on_answer = std::move(on_answer), accepted]() noexcept {
-        try {
-            on_answer(accepted);
-        } catch (const std::exception&) {
-            // A callback's failure has nowhere to go; the dialog is gone.
-        }
-    };
-    try {
-        std::thread(deliver).detach();
-    } catch (const std::system_error&) {
-        deliver(); // exactly once matters more than the thread it runs on
-    }
+    on_close(accepted);
 }
 
 const char* icon_name(MessageKind kind) {
@@ -57,14 +47,76 @@ GtkWidget* make_button(MessageWindow* state, const std::string& label, bool acce
     return button;
 }
 
+struct ChooserState {
+    bridge::Responder responder;
+    bool multiple = false;
+};
+
+void free_file_list(GSList* list) { g_slist_free_full(list, g_free); }
+using FileList = gtk::Owned<GSList, free_file_list>;
+
+void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+    // The chooser's reference, handed over when it was shown; releasing it
+    // also frees `data` with the signal's closure.
+    auto chooser = gtk::adopt(dialog);
+    auto& state = *static_cast<ChooserState*>(data);
+    if (response != GTK_RESPONSE_ACCEPT) return state.responder.resolve(nullptr);
+    if (state.multiple) {
+        nlohmann::json paths = nlohmann::json::array();
+        FileList files(gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)));
+        for (GSList* f = files.get(); f; f = f->next)
+            paths.push_back(static_cast<const char*>(f->data));
+        return state.responder.resolve(paths);
+    }
+    gtk::GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+    state.responder.resolve(path ? nlohmann::json(path.get()) : nlohmann::json(nullptr));
+}
+
+GtkFileChooserAction chooser_action(plugins::FileChoice::Action action) {
+    switch (action) {
+    case plugins::FileChoice::Action::open_folder: return GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+    case plugins::FileChoice::Action::save: return GTK_FILE_CHOOSER_ACTION_SAVE;
+    case plugins::FileChoice::Action::open: break;
+    }
+    return GTK_FILE_CHOOSER_ACTION_OPEN;
+}
+
 } // namespace
 
-void Dialog::show_message(MessageDialog dialog, std::function<void(bool accepted)> on_answer) const {
-    auto* state = new MessageWindow{};
-    state->on_answer = std::move(on_answer);
+void choose_native_file(const plugins::FileChoice& choice, bridge::Responder responder) {
+    GtkFileChooserAction action = chooser_action(choice.action);
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new(choice.title.c_str(), nullptr, action, nullptr, nullptr);
+    auto* as_chooser = GTK_FILE_CHOOSER(chooser);
+    gtk_file_chooser_set_select_multiple(as_chooser, choice.multiple);
+    gtk_file_chooser_set_do_overwrite_confirmation(as_chooser, TRUE);
+    if (const auto& path = choice.default_path) {
+        if (g_file_test(path->c_str(), G_FILE_TEST_IS_DIR))
+            gtk_file_chooser_set_current_folder(as_chooser, path->c_str());
+        else if (action == GTK_FILE_CHOOSER_ACTION_SAVE && !g_path_is_absolute(path->c_str()))
+            gtk_file_chooser_set_current_name(as_chooser, path->c_str());
+        else
+            gtk_file_chooser_set_filename(as_chooser, path->c_str());
+    }
+    for (const auto& [name, extensions] : choice.filters) {
+        GtkFileFilter* filter = gtk_file_filter_new(); // floating: the chooser takes it
+        gtk_file_filter_set_name(filter, name.c_str());
+        for (const auto& extension : extensions)
+            gtk_file_filter_add_pattern(filter, ("*." + extension).c_str());
+        gtk_file_chooser_add_filter(as_chooser, filter);
+    }
 
+    auto* state = new ChooserState{std::move(responder), choice.multiple};
+    g_signal_connect_data(
+        chooser, "response", G_CALLBACK(on_chooser_response), state,
+        [](gpointer data, GClosure*) { delete static_cast<ChooserState*>(data); }, G_CONNECT_DEFAULT);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void show_native_message(const plugins::MessageDialog& dialog, std::function<void(bool accepted)> on_close) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    state->window = window;
+    auto* state = new MessageWindow{window, std::move(on_close)};
+    // The window owns its state and frees it as it goes.
     g_object_set_data_full(G_OBJECT(window), "message-window", state,
                            [](gpointer data) { delete static_cast<MessageWindow*>(data); });
     GtkWindow* as_window = GTK_WINDOW(window);
@@ -118,4 +170,4 @@ void Dialog::show_message(MessageDialog dialog, std::function<void(bool accepted
     gtk_widget_grab_focus(accept);
 }
 
-} // namespace shell::plugins
+} // namespace shell::detail

@@ -1,0 +1,94 @@
+#include "shell/app.hpp"
+
+#include "shell/bridge/core_commands.hpp"
+#include "shell/detail/app_core.hpp"
+#include "shell/detail/app_state.hpp"
+#include "shell/exit.hpp"
+#include "shell/window.hpp"
+
+#include <cassert>
+#include <exception>
+#include <string>
+
+namespace shell {
+
+namespace detail {
+
+Result<void> Dispatcher::post(std::function<void()> task) {
+    std::lock_guard lock(m_mutex);
+    if (!m_open) return Error{ErrorKind::loop_ended, "the event loop has ended"};
+    enqueue_native_task([task = std::move(task)]() {
+        try {
+            task();
+        } catch (const std::exception& error) {
+            exit_with_report(std::string("task on the UI thread failed: ") + error.what());
+        }
+    });
+    return {};
+}
+
+void Dispatcher::close() {
+    std::lock_guard lock(m_mutex);
+    m_open = false;
+}
+
+AppState::AppState() = default;
+AppState::~AppState() = default;
+
+Window* AppState::find_window(std::string_view label) const {
+    auto it = windows.find(label);
+    return it == windows.end() ? nullptr : it->second.get();
+}
+
+void AppState::window_closed(std::string_view label) {
+    std::string name(label);
+    events.forget(name);
+    if (auto it = windows.find(label); it != windows.end()) windows.erase(it);
+    if (windows.empty()) quit_native_loop(*native);
+}
+
+} // namespace detail
+
+Result<void> AppHandle::post(std::function<void()> task) const { return m_core->dispatcher.post(std::move(task)); }
+
+const Context& AppHandle::context() const { return m_core->context; }
+
+const std::vector<std::unique_ptr<Plugin>>& AppHandle::plugins() const { return m_core->plugins; }
+
+App::App(std::shared_ptr<detail::AppCore> core, std::unique_ptr<detail::AppState> state)
+    : m_core(std::move(core)), m_state(std::move(state)) {}
+App::App(App&&) noexcept = default;
+App& App::operator=(App&&) noexcept = default;
+App::~App() = default;
+
+AppHandle App::handle() const { return AppHandle(m_core); }
+
+const Context& App::context() const { return m_core->context; }
+
+void App::add_commands() {
+    detail::NativeApp& native = *m_state->native;
+    auto wake = [&native](const std::set<std::string>& webviews) { detail::wake_native_pages(native, webviews); };
+    bridge::add_core_commands(m_state->commands, m_core->context, m_state->events, wake);
+    detail::add_native_commands(native, m_state->commands);
+    for (const auto& plugin : m_core->plugins)
+        plugin->add_commands(m_state->commands, handle());
+}
+
+void App::run_setup() {
+    auto setup = std::move(m_state->setup);
+    if (!setup) return;
+    try {
+        if (auto result = setup(*this); !result) exit_with_report(to_string(result.error()));
+    } catch (const std::exception& error) {
+        exit_with_report(std::string("setup hook failed: ") + error.what());
+    }
+}
+
+void App::run() {
+    assert(m_state->on_ui_thread());
+    detail::run_native_loop(*m_state->native, [this]() { run_setup(); });
+    m_core->dispatcher.close();
+    exit_now(0);
+}
+
+} // namespace shell

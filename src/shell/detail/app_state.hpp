@@ -1,0 +1,43 @@
+#pragma once
+
+#include "shell/bridge/command_table.hpp"
+#include "shell/bridge/events.hpp"
+#include "shell/detail/platform.hpp"
+#include "shell/result.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace shell {
+class App;
+class Window;
+} // namespace shell
+
+namespace shell::detail {
+
+/// The UI thread's side of the application.
+struct AppState {
+    AppState();
+    ~AppState();
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    std::thread::id ui_thread = std::this_thread::get_id();
+    std::function<Result<void>(App&)> setup;
+    bridge::CommandTable commands;
+    bridge::EventHub events;
+    NativeAppPtr native;
+    // After the backend, so that windows go before what they live in.
+    std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
+
+    bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread; }
+    Window* find_window(std::string_view label) const;
+    /// Forgets a window that the user closed; the loop ends with the last.
+    void window_closed(std::string_view label);
+};
+
+} // namespace shell::detail

@@ -1,0 +1,67 @@
+#include "shell/gtk/gtk.app.hpp"
+#include "shell/window.hpp"
+
+#include "shell/gtk/gtk.window.hpp"
+#include "shell/page_script.hpp"
+
+#include "shell/generated/scripts.hpp"
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+namespace shell::detail {
+namespace {
+
+using Task = std::function<void()>;
+
+gboolean run_task_once(gpointer task) {
+    (*static_cast<Task*>(task))();
+    return G_SOURCE_REMOVE;
+}
+
+void delete_task(gpointer task) { delete static_cast<Task*>(task); }
+
+} // namespace
+
+Window* NativeApp::find_window(WebKitWebView* webview) const {
+    for (const auto& [label, window] : state.windows) {
+        if (window->native().webview == webview) return window.get();
+    }
+    return nullptr;
+}
+
+void NativeAppDelete::operator()(NativeApp* app) const { delete app; }
+
+Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
+    // No argv: no command-line option may change what the toolkit does.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = g_getenv("DISPLAY");
+        return Error{ErrorKind::display, std::string("cannot open display \"") + (display ? display : "") + "\""};
+    }
+    std::string wake = bind_page_script(scripts::wake, {{"global", core.context.bridge.page_global}});
+    return NativeAppPtr(new NativeApp{core, state, std::move(wake), nullptr});
+}
+
+void run_native_loop(NativeApp&, std::function<void()> on_ready) {
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_task_once, new Task(std::move(on_ready)), delete_task);
+    gtk_main();
+}
+
+void quit_native_loop(NativeApp&) { gtk_main_quit(); }
+
+void enqueue_native_task(std::function<void()> task) {
+    // The source owns the task and frees it whether or not it ever runs.
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_task_once, new Task(std::move(task)), delete_task);
+}
+
+void wake_native_pages(NativeApp& app, const std::set<std::string>& webviews) {
+    for (const auto& label : webviews) {
+        if (Window* window = app.state.find_window(label))
+            webkit_web_view_evaluate_javascript(window->native().webview, app.wake_script.c_str(), -1, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr);
+    }
+}
+
+} // namespace shell::detail

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "shell/detail/app_core.hpp"
+#include "shell/detail/app_state.hpp"
+#include "shell/gtk/gtk.handles.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace shell::detail {
+
+/// The backend's side of the application. Lives as long as the AppState
+/// that owns it; windows go before it.
+struct NativeApp {
+    AppCore& core;
+    AppState& state;
+    /// The one script run in a page to tell it that messages wait.
+    std::string wake_script;
+    /// Made with the first window; serves the app's own origin and the
+    /// bridge, which call back into this object.
+    gtk::GObjectPtr<WebKitWebContext> web_context;
+
+    /// The window holding `webview`, or nullptr once it has closed.
+    Window* find_window(WebKitWebView* webview) const;
+};
+
+} // namespace shell::detail
