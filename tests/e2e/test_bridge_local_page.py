@@ -13,9 +13,11 @@ from pathlib import Path
 import pytest
 
 from harness import bridge_probe, client as client_mod, user_input
-from harness.bridge_probe import DIALOG_SHOWN, HOST_TITLE, PROBE_DONE, SETTLE
+from harness.bridge_probe import HOST_TITLE
 from harness.browser import FakeBrowser
-from harness.waiting import WINDOW_MAPPED, WM_REACTION, WaitTimeout, wait_until
+from harness.limits import (BROWSER_STARTED, DIALOG_SHOWN, PROBE_DONE, SETTLE, WINDOW_MAPPED,
+                            WM_REACTION)
+from harness.waiting import WaitTimeout, wait_until
 from harness.x11 import X11
 from harness.xsession import XSession
 
@@ -24,7 +26,6 @@ PAGE_TYPE = "text/html; charset=utf-8"
 UNSUPPORTED = ["plugin:tray|new", "plugin:menu|new", "plugin:image|new", "plugin:resources|close",
                "plugin:window|activity_name", "plugin:window|scene_identifier"]
 SCHEMES = ("http", "https", "mailto", "tel")  # the default handlers are a recorder for these
-LAUNCHED = 15  # the probe reported -> the default handlers received what it opened
 
 
 def ok(value):
@@ -195,7 +196,7 @@ def _host_run(label, cases, binary, standins, root, expect_opened=0):
             leftover = bridge_probe.windows_after(x11, seen, SETTLE)
             try:
                 if expect_opened:
-                    wait_until(lambda: len(handlers.opened()) >= expect_opened, LAUNCHED,
+                    wait_until(lambda: len(handlers.opened()) >= expect_opened, BROWSER_STARTED,
                                f"{expect_opened} starts of the default handlers", unless=host.gone)
             except WaitTimeout:
                 pass  # the checks say which are missing

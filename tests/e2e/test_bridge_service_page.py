@@ -12,9 +12,8 @@ from pathlib import Path
 import pytest
 
 from harness import bridge_probe, client as client_mod, plain_view, service_site, user_input
-from harness.bridge_probe import PROBE_DONE, SETTLE
 from harness.browser import FakeBrowser
-from harness.waiting import WINDOW_MAPPED
+from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
 from harness.x11 import X11
 from harness.xsession import XSession
 

@@ -6,7 +6,8 @@ tls_server, service_site, update_site, standins -- the stand-in HTTPS services
 xsession  -- Xvfb + openbox + session bus
 client    -- fresh user folders and client processes
 x11       -- what the window manager and a user see of the windows
-waiting   -- bounded waits and the time limits every test uses
+waiting   -- bounded waits
+limits    -- every time limit, in seconds
 bridge_probe, plain_view -- driving the command bridge from pages
 artifacts -- where screenshots worth keeping go
 accessibility -- AT-SPI view of a session's windows; pressing buttons

@@ -20,17 +20,13 @@ from urllib.parse import quote
 
 from . import service_site
 from .client import executable_from_env
+from .limits import PROBE_DONE
 from .waiting import WaitTimeout
 
 HOST_ENV = "ORVELA_BRIDGE_HOST"
 LOCAL_ORIGIN = "orvela://localhost"
 HOST_TITLE = "bridge host"
 _CATALOG = Path(__file__).resolve().parents[3] / "config/permissions/catalog.json"
-
-# Seconds. Generous: two cores, and another web view may be starting.
-PROBE_DONE = 60     # host or client started -> the probe's report arrived
-DIALOG_SHOWN = 30   # a step asked for a dialog -> its window is viewable
-SETTLE = 2          # after the last report, time for a missed effect to show up
 
 
 def host_binary_from_env() -> Path:
@@ -77,7 +73,7 @@ def new_windows(x11, known):
     return [window for window in x11.client_windows() if window not in known]
 
 
-def windows_after(x11, known, settle=SETTLE):
+def windows_after(x11, known, settle):
     """Top-level windows once one beyond `known` appeared, or after `settle` seconds without."""
     try:
         x11.wait_for(lambda: new_windows(x11, known), settle, "a new window")

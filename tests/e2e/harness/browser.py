@@ -10,6 +10,7 @@ import subprocess
 import time
 from pathlib import Path
 
+from .limits import COMMAND
 from .waiting import WaitTimeout, check_abandon
 
 DESKTOP_ID = "orvela-e2e-browser.desktop"
@@ -50,7 +51,7 @@ class FakeBrowser:
         env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", **profile.env}
         for scheme in schemes:
             shown = subprocess.run(["gio", "mime", f"x-scheme-handler/{scheme}"], env=env,
-                                   capture_output=True, text=True, timeout=30).stdout
+                                   capture_output=True, text=True, timeout=COMMAND).stdout
             first = shown.splitlines()[0] if shown else ""
             if not first.endswith(f": {DESKTOP_ID}"):
                 raise RuntimeError(f"the stand-in browser is not the {scheme} default: {shown!r}")
