@@ -59,8 +59,8 @@ def screenshot(bridge_host_binary, xsession, x11, profile, tmp_path):
                              args=bridge_probe.host_args("main", f"{bridge_probe.LOCAL_ORIGIN}/",
                                                          SIZE)).start()
     try:
-        window = bridge_probe.wait_for_window(x11, host.pid, WINDOW_MAPPED, "the host window",
-                                              host.gone, title=HOST_TITLE)
+        window = x11.wait_for_client_window(host.pid, WINDOW_MAPPED, host.gone, title=HOST_TITLE,
+                                            what="the host window")
         geometry = x11.geometry(window)
         assert (geometry.width, geometry.height) == SIZE
         wait_until(lambda: any(map(is_cyan, x11.pixels(window, CENTRE))), PROBE_DONE,
