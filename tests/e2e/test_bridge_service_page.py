@@ -11,14 +11,14 @@ from pathlib import Path
 
 import pytest
 
-from harness import (artifacts, bridge_probe, client as client_mod, plain_view, service_site,
-                     user_input)
+from harness import artifacts, bridge_probe, client as client_mod, service_site, user_input
 from harness.browser import FakeBrowser
 from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
 from harness.permission_catalog import granted_commands
 from harness.x11 import X11
 from harness.xsession import XSession
 
+PLAIN_VIEW = Path(__file__).resolve().parent / "programs" / "plain_view.py"
 BRIDGE = "__ORVELA_BRIDGE__"
 ELSEWHERE = "/elsewhere"
 LINK = {"left": 120, "top": 120, "width": 360, "height": 160}  # CSS px in the viewport
@@ -145,7 +145,7 @@ def run(running_standins, client_binary, tmp_path_factory):
 def _plain_view_report(standins, session, root):
     viewer = client_mod.Client(Path(sys.executable),
                                client_mod.Profile(root / "plain"), session.env,
-                               args=[plain_view.__file__, f"https://{service_site.HOST}/"],
+                               args=[str(PLAIN_VIEW), f"https://{service_site.HOST}/"],
                                logdir=root / "plain-logs")
     viewer.start()
     try:

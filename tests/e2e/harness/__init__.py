@@ -10,7 +10,6 @@ waiting   -- bounded waits
 limits    -- every time limit, in seconds
 bridge_probe -- the test host and its probe page's reports
 permission_catalog -- the commands granted by default
-plain_view -- a bare web view of the same engine
 artifacts -- screenshots worth keeping; diagnostics of a failed run
 accessibility -- AT-SPI view of a session's windows; pressing buttons
 browser, plain_http -- a stand-in default browser; plain HTTP that nothing should reach
