@@ -16,7 +16,8 @@ import time
 from pathlib import Path
 
 from harness import sandbox
-from harness.waiting import PAGE_LOADED, TEARDOWN, WINDOW_MAPPED, WaitTimeout, wait_until
+from harness.limits import PAGE_LOADED, TEARDOWN, WINDOW_MAPPED
+from harness.waiting import WaitTimeout, wait_until
 
 REPO = Path(__file__).resolve().parent.parent
 MIB = 1024 * 1024

@@ -19,8 +19,8 @@ from urllib.parse import quote
 import benchlib
 from harness import sandbox, service_site
 from harness.client import Client, Profile
+from harness.limits import BRIDGE_PHASE, PAGE_LOADED
 from harness.standins import StandIns
-from harness.waiting import PAGE_LOADED
 from harness.xsession import XSession
 
 KINDS = ["allowed", "refused", "scheme"]
@@ -49,7 +49,7 @@ def measure(binary, root, session, standins, order, ms, warmup):
     client = Client(binary, Profile(root / "user"), session.env, args=["main", url, "800", "600"],
                     logdir=root / "logs").start()
     with benchlib.watched(client):
-        limit = PAGE_LOADED + len(order) * (ms / 1000 * 2 + 10)
+        limit = PAGE_LOADED + len(order) * (ms / 1000 * 2 + BRIDGE_PHASE)
         report = standins.wait_for_request(service_site.HOST, "POST", service_site.PROBE_REPORT,
                                            limit, since=client.started_at, unless=client.gone)
         figures = json.loads(report.body)

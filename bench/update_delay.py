@@ -14,12 +14,12 @@ import sys
 import benchlib
 from harness import sandbox, update_site
 from harness.client import Client, Profile
+from harness.limits import UPDATE_ASKED
 from harness.standins import StandIns
 from harness.x11 import X11
 from harness.xsession import XSession
 
 GOAL = 1.02
-UPDATE_ASKED = 10  # load report -> the update request has arrived (s)
 
 ANSWERS = {
     "not-found": update_site.not_found,                       # 404 with {}

@@ -30,4 +30,4 @@ if [ -z "${XAUTHORITY:-}" ] && [ -n "${SUDO_USER:-}" ]; then
   user_home=$(getent passwd "$SUDO_USER" | cut -d: -f6)
   if [ -r "$user_home/.Xauthority" ]; then export XAUTHORITY="$user_home/.Xauthority"; fi
 fi
-exec "$repo/tests/e2e/run-sandboxed" /usr/bin/python3 -m harness.preview "$client"
+exec "$repo/tests/e2e/run-sandboxed" /usr/bin/python3 "$repo/tests/e2e/programs/preview.py" "$client"

@@ -12,8 +12,8 @@ from harness import sandbox as sandbox_mod
 from harness import update_check
 from harness.accessibility import Accessibility
 from harness.browser import FakeBrowser
+from harness.limits import PAGE_LOADED, WINDOW_MAPPED
 from harness.standins import StandIns
-from harness.waiting import PAGE_LOADED, WINDOW_MAPPED
 from harness.x11 import X11
 from harness.xsession import XSession
 

@@ -12,10 +12,13 @@ from pathlib import Path
 
 import pytest
 
-from harness import bridge_probe, client as client_mod, user_input
-from harness.bridge_probe import DIALOG_SHOWN, HOST_TITLE, PROBE_DONE, SETTLE
+from harness import artifacts, bridge_probe, client as client_mod, user_input
+from harness.bridge_probe import HOST_TITLE
 from harness.browser import FakeBrowser
-from harness.waiting import WINDOW_MAPPED, WM_REACTION, WaitTimeout, wait_until
+from harness.limits import (BROWSER_STARTED, DIALOG_SHOWN, PROBE_DONE, SETTLE, WINDOW_MAPPED,
+                            WM_REACTION)
+from harness.permission_catalog import granted_commands
+from harness.waiting import WaitTimeout, wait_until
 from harness.x11 import X11
 from harness.xsession import XSession
 
@@ -24,7 +27,6 @@ PAGE_TYPE = "text/html; charset=utf-8"
 UNSUPPORTED = ["plugin:tray|new", "plugin:menu|new", "plugin:image|new", "plugin:resources|close",
                "plugin:window|activity_name", "plugin:window|scene_identifier"]
 SCHEMES = ("http", "https", "mailto", "tel")  # the default handlers are a recorder for these
-LAUNCHED = 15  # the probe reported -> the default handlers received what it opened
 
 
 def ok(value):
@@ -182,8 +184,8 @@ def _host_run(label, cases, binary, standins, root, expect_opened=0):
                                  args=bridge_probe.host_args(label, bridge_probe.probe_url(steps)))
         host.start()
         try:
-            window = bridge_probe.wait_for_window(x11, host.pid, WINDOW_MAPPED, "the host window",
-                                                  host.gone, title=HOST_TITLE)
+            window = x11.wait_for_client_window(host.pid, WINDOW_MAPPED, host.gone,
+                                                title=HOST_TITLE, what="the host window")
             seen, dialogs = {window}, {}
             report_after = [case for case in cases if case.answer and case.step[0] == "alert"]
             for case in [c for c in cases if c.answer and c not in report_after]:
@@ -192,10 +194,10 @@ def _host_run(label, cases, binary, standins, root, expect_opened=0):
                                               unless=host.gone)
             for case in report_after:
                 dialogs[case.id] = _answer_next(session, x11, host, seen, case)
-            leftover = bridge_probe.windows_after(x11, seen, SETTLE)
+            leftover = x11.client_windows_after(seen, SETTLE)
             try:
                 if expect_opened:
-                    wait_until(lambda: len(handlers.opened()) >= expect_opened, LAUNCHED,
+                    wait_until(lambda: len(handlers.opened()) >= expect_opened, BROWSER_STARTED,
                                f"{expect_opened} starts of the default handlers", unless=host.gone)
             except WaitTimeout:
                 pass  # the checks say which are missing
@@ -203,15 +205,15 @@ def _host_run(label, cases, binary, standins, root, expect_opened=0):
             return Run(dict(zip([c.id for c in cases], report)), dialogs, handlers.opened(),
                        x11.title(window), leftover, window)
         except BaseException:
-            bridge_probe.print_diagnostics(host, session, root)
+            artifacts.print_diagnostics(host, session, root)
             raise
         finally:
             host.kill()
 
 
 def _answer_next(session, x11, host, seen, case):
-    dialog = bridge_probe.wait_for_window(x11, host.pid, DIALOG_SHOWN, f"the dialog of {case.id}",
-                                          host.gone, exclude=seen)
+    dialog = x11.wait_for_client_window(host.pid, DIALOG_SHOWN, host.gone, exclude=seen,
+                                        what=f"the dialog of {case.id}")
     seen.add(dialog)
     title = x11.title(dialog)
     _answer(session, x11, dialog, case.answer)
@@ -288,7 +290,7 @@ def test_exactly_the_allowed_urls_reach_the_default_handlers(main_run):
 # --- a window with another label -----------------------------------------
 
 OTHER_CASES = [
-    *[Case(wire, ["invoke", wire, {}], refused(wire)) for wire in bridge_probe.granted_commands()],
+    *[Case(wire, ["invoke", wire, {}], refused(wire)) for wire in granted_commands()],
     *[Case(f"{case.id} (other)", case.step, refused(case.step[1]))
       for case in DIALOGS[:1] + COMMANDS],
     *[Case(f"{case.id} (other)", case.step, refused(case.step[1])) for case in FRAMES],

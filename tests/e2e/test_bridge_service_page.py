@@ -11,13 +11,14 @@ from pathlib import Path
 
 import pytest
 
-from harness import bridge_probe, client as client_mod, plain_view, service_site, user_input
-from harness.bridge_probe import PROBE_DONE, SETTLE
+from harness import artifacts, bridge_probe, client as client_mod, service_site, user_input
 from harness.browser import FakeBrowser
-from harness.waiting import WINDOW_MAPPED
+from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
+from harness.permission_catalog import granted_commands
 from harness.x11 import X11
 from harness.xsession import XSession
 
+PLAIN_VIEW = Path(__file__).resolve().parent / "programs" / "plain_view.py"
 BRIDGE = "__ORVELA_BRIDGE__"
 ELSEWHERE = "/elsewhere"
 LINK = {"left": 120, "top": 120, "width": 360, "height": 160}  # CSS px in the viewport
@@ -87,7 +88,7 @@ _PROBE = """
 def probing_page():
     script = _PROBE.format(host=service_site.HOST, elsewhere=ELSEWHERE, bridge=BRIDGE,
                            probe=service_site.PROBE_REPORT,
-                           granted=json.dumps(bridge_probe.granted_commands()), **LINK)
+                           granted=json.dumps(granted_commands()), **LINK)
     return service_site.with_body(script)
 
 
@@ -129,9 +130,9 @@ def run(running_standins, client_binary, tmp_path_factory):
                                  content.y + LINK["top"] + LINK["height"] // 2)
                 clicked = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
                                                    unless=client.gone, kind="clicked")
-                windows = bridge_probe.windows_after(x11, {window}, SETTLE)
+                windows = x11.client_windows_after({window}, SETTLE)
             except BaseException:
-                bridge_probe.print_diagnostics(client, session, root)
+                artifacts.print_diagnostics(client, session, root)
                 raise
             finally:
                 client.kill()
@@ -144,7 +145,7 @@ def run(running_standins, client_binary, tmp_path_factory):
 def _plain_view_report(standins, session, root):
     viewer = client_mod.Client(Path(sys.executable),
                                client_mod.Profile(root / "plain"), session.env,
-                               args=[plain_view.__file__, f"https://{service_site.HOST}/"],
+                               args=[str(PLAIN_VIEW), f"https://{service_site.HOST}/"],
                                logdir=root / "plain-logs")
     viewer.start()
     try:
@@ -162,7 +163,7 @@ def test_open_url_is_refused(run):
 
 
 def test_every_granted_command_is_refused(run):
-    granted = bridge_probe.granted_commands()
+    granted = granted_commands()
     assert len(granted) == 97
     wrong = {wire: result for wire, result in run.ready["granted"].items()
              if result != refused(wire)}

@@ -5,13 +5,13 @@ import subprocess
 import pytest
 
 from harness import service_site, update_site
-from harness.waiting import PROMPT_EXIT, STARTUP_FAILURE, WaitTimeout
+from harness.limits import PROMPT_EXIT, STARTUP_FAILURE, UPDATE_ASKED
+from harness.waiting import WaitTimeout
 
 TITLE = "TarvikOrvela2.0"
 FAILURE_PREFIX = "TarvikOrvela2.0 启动失败: "
 NO_DISPLAY_STATUS = 101
 IGNORED_ARGS = ["--help", "--version", "--display=:77", "https://example.invalid/", "foo"]
-UPDATE_CHECK_GRACE = 3  # lets a started update check reach the stand-in before closing
 
 
 def close_and_wait(x11, window, client):
@@ -27,7 +27,7 @@ def test_close_exits_promptly_while_update_check_hangs(standins, start_client, x
     standins.update.scenario = update_site.never_answers()
     client, window, _ = start_client()
     try:
-        standins.wait_for_request(update_site.HOST, None, None, UPDATE_CHECK_GRACE)
+        standins.wait_for_request(update_site.HOST, None, None, UPDATE_ASKED)
     except WaitTimeout:
         pass  # no update check yet: closing must be prompt all the same
     assert close_and_wait(x11, window, client) == 0

@@ -11,8 +11,9 @@ import subprocess
 import pytest
 
 from harness import artifacts, bridge_probe, client as client_mod
-from harness.bridge_probe import HOST_TITLE, PROBE_DONE
-from harness.waiting import WINDOW_MAPPED, wait_until
+from harness.bridge_probe import HOST_TITLE
+from harness.limits import COMMAND, PROBE_DONE, WINDOW_MAPPED
+from harness.waiting import wait_until
 from harness.x11 import Rect
 
 SIZE = (1500, 900)
@@ -20,7 +21,6 @@ SHOT = "local-page-1500x900.png"
 CYAN = (0x3D, 0xD6, 0xF0)
 CENTRE = Rect(SIZE[0] // 2 - 300, SIZE[1] // 2 - 150, 600, 300)  # logo and tip line
 MIN_CYAN_PIXELS = 200
-CAPTURE = 30  # seconds for import
 
 
 def is_navy(rgb):
@@ -46,7 +46,7 @@ def png_size(path):
 
 def png_rows(path, width, height):
     raw = subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"], check=True,
-                         capture_output=True, timeout=CAPTURE).stdout
+                         capture_output=True, timeout=COMMAND).stdout
     assert len(raw) == width * height * 3
     return [[tuple(raw[at:at + 3]) for at in range(start, start + width * 3, 3)]
             for start in range(0, len(raw), width * 3)]
@@ -59,15 +59,15 @@ def screenshot(bridge_host_binary, xsession, x11, profile, tmp_path):
                              args=bridge_probe.host_args("main", f"{bridge_probe.LOCAL_ORIGIN}/",
                                                          SIZE)).start()
     try:
-        window = bridge_probe.wait_for_window(x11, host.pid, WINDOW_MAPPED, "the host window",
-                                              host.gone, title=HOST_TITLE)
+        window = x11.wait_for_client_window(host.pid, WINDOW_MAPPED, host.gone, title=HOST_TITLE,
+                                            what="the host window")
         geometry = x11.geometry(window)
         assert (geometry.width, geometry.height) == SIZE
         wait_until(lambda: any(map(is_cyan, x11.pixels(window, CENTRE))), PROBE_DONE,
                    "the logo to be painted", interval=0.25, unless=host.gone)
         path = artifacts.folder() / SHOT
         subprocess.run(["import", "-display", xsession.display, "-window", str(window), str(path)],
-                       check=True, timeout=CAPTURE, stdout=subprocess.DEVNULL)
+                       check=True, timeout=COMMAND, stdout=subprocess.DEVNULL)
         print(f"local page screenshot: {path}")
         return path
     except BaseException:

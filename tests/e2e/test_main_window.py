@@ -5,8 +5,8 @@ import pytest
 
 from harness import client as client_mod
 from harness import service_site
+from harness.limits import PAGE_LOADED, WINDOW_MAPPED, WM_REACTION
 from harness.standins import StandIns
-from harness.waiting import PAGE_LOADED, WINDOW_MAPPED, WM_REACTION
 from harness.x11 import X11, Rect
 from harness.xsession import XSession
 

@@ -1,6 +1,6 @@
 """The web-view profile lives in the user's data folder and outlives a run."""
+from harness.limits import PROMPT_EXIT
 from harness.service_site import cookie_value
-from harness.waiting import PROMPT_EXIT
 
 
 def test_cookie_from_first_run_is_sent_on_second_run(standins, start_client, x11, profile):

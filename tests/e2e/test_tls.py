@@ -2,9 +2,8 @@
 import time
 
 from harness import service_site
-from harness.waiting import PAGE_LOADED, WINDOW_MAPPED, wait_until
-
-SETTLE = 1  # after a refused handshake, time a client ignoring it would need to ask again
+from harness.limits import PAGE_LOADED, SETTLE, WINDOW_MAPPED
+from harness.waiting import wait_until
 
 
 def test_untrusted_certificate_is_refused(standins, launch, x11):
@@ -16,6 +15,6 @@ def test_untrusted_certificate_is_refused(standins, launch, x11):
         return (standins.tls_failures.snapshot(lambda f: f.sni == service_site.HOST)
                 or standins.service_requests())
     wait_until(contact, PAGE_LOADED, "the client to contact the service", unless=client.gone)
-    time.sleep(SETTLE)
+    time.sleep(SETTLE)  # a client ignoring the refusal would ask again meanwhile
     assert standins.service_requests() == [], "fetched from an untrusted server"
     assert client.running()

@@ -4,9 +4,9 @@ import time
 import pytest
 
 from harness import service_site, user_input
+from harness.limits import BROWSER_STARTED, QUIET, WM_REACTION
 from harness.update_check import ACCEPT, DECLINE, PROMPT_TITLE, prompt_message
 from harness.update_site import ABSENT, json_reply, offer
-from harness.waiting import BROWSER_STARTED, QUIET, WM_REACTION
 
 MAIN_TITLE = "TarvikOrvela2.0"
 # Line breaks, blank lines, indents and markup-like text must reach the user as sent.

@@ -1,7 +1,7 @@
 """The window's restored size, placement and minimum size, as the window manager applies them."""
 import pytest
 
-from harness.waiting import WM_REACTION
+from harness.limits import WM_REACTION
 
 NORMAL_SIZE = (1500, 900)
 MIN_SIZE = (720, 520)

@@ -4,14 +4,13 @@ looked up where the package put it, opens the client's window.
 Runs inside the e2e sandbox (tests/e2e/run-sandboxed), whose harness supplies the
 X session and the stand-ins of the web services; nothing leaves loopback."""
 import shlex
-from pathlib import Path
 
 from Xlib import display as xdisplay
 
 from harness import sandbox
 from harness.client import Client, Profile
+from harness.limits import PAGE_LOADED, WINDOW_MAPPED
 from harness.standins import StandIns
-from harness.waiting import PAGE_LOADED, WINDOW_MAPPED
 from harness.x11 import X11
 from harness.xsession import XSession
 

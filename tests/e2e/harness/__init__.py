@@ -6,9 +6,11 @@ tls_server, service_site, update_site, standins -- the stand-in HTTPS services
 xsession  -- Xvfb + openbox + session bus
 client    -- fresh user folders and client processes
 x11       -- what the window manager and a user see of the windows
-waiting   -- bounded waits and the time limits every test uses
-bridge_probe, plain_view -- driving the command bridge from pages
-artifacts -- where screenshots worth keeping go
+waiting   -- bounded waits
+limits    -- every time limit, in seconds
+bridge_probe -- the test host and its probe page's reports
+permission_catalog -- the commands granted by default
+artifacts -- screenshots worth keeping; diagnostics of a failed run
 accessibility -- AT-SPI view of a session's windows; pressing buttons
 browser, plain_http -- a stand-in default browser; plain HTTP that nothing should reach
 user_input -- real keyboard and pointer input (xdotool)

@@ -14,9 +14,9 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
-from .waiting import TEARDOWN, WaitTimeout, check_abandon
+from .limits import ACCESSIBILITY_REPLY, TEARDOWN
+from .waiting import WaitTimeout, check_abandon
 
-REPLY_LIMIT = 30     # one agent request, including its AT-SPI calls
 _POLL = 0.1          # between tree snapshots while waiting
 _MAX_NODES = 400     # a window's walk stops here; the page can be large
 _HARNESS_PARENT = Path(__file__).resolve().parent.parent
@@ -86,12 +86,13 @@ class Accessibility:
     def _ask(self, **request):
         self._agent.stdin.write((json.dumps(request) + "\n").encode())
         self._agent.stdin.flush()
-        deadline = time.monotonic() + REPLY_LIMIT
+        deadline = time.monotonic() + ACCESSIBILITY_REPLY
         while b"\n" not in self._pending:
             remaining = deadline - time.monotonic()
             if remaining <= 0 or not select.select([self._agent.stdout], [], [], remaining)[0]:
                 self._agent.kill()
-                raise WaitTimeout(f"accessibility agent silent for {REPLY_LIMIT}s on {request}")
+                raise WaitTimeout(f"accessibility agent silent for {ACCESSIBILITY_REPLY}s "
+                                  f"on {request}")
             chunk = os.read(self._agent.stdout.fileno(), 65536)
             if not chunk:
                 raise AccessibilityError(f"accessibility agent died: {self._log.read_text()}")

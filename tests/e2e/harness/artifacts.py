@@ -1,7 +1,7 @@
-"""Where tests keep files for people to look at after the run, e.g. screenshots.
+"""Files for people to look at: screenshots kept from a run, and what a failed run shows.
 
-$ORVELA_ARTIFACTS if set, else artifacts/ in the build tree's tests/e2e
-folder (next to host/bridge_host, from $ORVELA_BRIDGE_HOST).
+Kept files go to $ORVELA_ARTIFACTS if set, else to artifacts/ in the build
+tree's tests/e2e folder (next to host/bridge_host, from $ORVELA_BRIDGE_HOST).
 """
 import os
 from pathlib import Path
@@ -16,3 +16,9 @@ def folder() -> Path:
     path = Path(value) if value else bridge_probe.host_binary_from_env().parent.parent / "artifacts"
     path.mkdir(parents=True, exist_ok=True)
     return path
+
+
+def print_diagnostics(process, session, workdir):
+    """For a failed run: the process's status and output, and a screenshot of the session."""
+    print(process.diagnostics())
+    session.print_screenshot(workdir / "screen.png")

@@ -1,4 +1,4 @@
-"""Pages that try the command bridge, and what they report back.
+"""The test host and its probe page: how to start it, and what the page reports back.
 
 The test host (ORVELA_BRIDGE_HOST, `bridge_host LABEL URL WIDTH HEIGHT`) runs
 the client's real context in one window of any label; its extra asset
@@ -20,17 +20,11 @@ from urllib.parse import quote
 
 from . import service_site
 from .client import executable_from_env
-from .waiting import WaitTimeout
+from .limits import PROBE_DONE
 
 HOST_ENV = "ORVELA_BRIDGE_HOST"
 LOCAL_ORIGIN = "orvela://localhost"
 HOST_TITLE = "bridge host"
-_CATALOG = Path(__file__).resolve().parents[3] / "config/permissions/catalog.json"
-
-# Seconds. Generous: two cores, and another web view may be starting.
-PROBE_DONE = 60     # host or client started -> the probe's report arrived
-DIALOG_SHOWN = 30   # a step asked for a dialog -> its window is viewable
-SETTLE = 2          # after the last report, time for a missed effect to show up
 
 
 def host_binary_from_env() -> Path:
@@ -59,46 +53,3 @@ def wait_report(standins, timeout=PROBE_DONE, since=0.0, unless=None, kind=None)
     request = standins.requests.wait_for(match, timeout, f"a probe report {kind or ''}", unless)
     return json.loads(request.body)
 
-
-def granted_commands(catalog=_CATALOG):
-    """Wire names of every command the permission catalog's default sets allow."""
-    wires = []
-    for facility, entry in json.loads(Path(catalog).read_text()).items():
-        commands = set(entry.get("commands", ()))
-        for permission in entry.get("default", ()):
-            command = permission.removeprefix("allow-").replace("-", "_")
-            if permission.startswith("allow-") and command in commands:
-                wires.append(f"plugin:{facility.split(':')[-1]}|{command}")
-    return wires
-
-
-def new_windows(x11, known):
-    """Managed top-level windows not in `known`."""
-    return [window for window in x11.client_windows() if window not in known]
-
-
-def windows_after(x11, known, settle=SETTLE):
-    """Top-level windows once one beyond `known` appeared, or after `settle` seconds without."""
-    try:
-        x11.wait_for(lambda: new_windows(x11, known), settle, "a new window")
-    except WaitTimeout:
-        pass
-    return x11.client_windows()
-
-
-def wait_for_window(x11, pid, timeout, what, unless=None, title=None, exclude=()):
-    """A viewable top-level window of `pid` not in `exclude` (with that title, if given)."""
-    def found():
-        for window in x11.client_windows():
-            if (window not in exclude and x11.pid_of(window) == pid and x11.is_viewable(window)
-                    and (title is None or x11.title(window) == title)):
-                return window
-        return None
-    return x11.wait_for(found, timeout, what, unless)
-
-
-
-def print_diagnostics(process, session, folder):
-    """For a failed run: the process's status and output, and a screenshot of the session."""
-    print(process.diagnostics())
-    session.print_screenshot(folder / "screen.png")

@@ -7,10 +7,10 @@ list of arguments per start.
 """
 import json
 import subprocess
-import time
 from pathlib import Path
 
-from .waiting import WaitTimeout, check_abandon
+from .limits import COMMAND
+from .waiting import wait_until
 
 DESKTOP_ID = "orvela-e2e-browser.desktop"
 SCHEMES = ("http", "https")
@@ -50,7 +50,7 @@ class FakeBrowser:
         env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", **profile.env}
         for scheme in schemes:
             shown = subprocess.run(["gio", "mime", f"x-scheme-handler/{scheme}"], env=env,
-                                   capture_output=True, text=True, timeout=30).stdout
+                                   capture_output=True, text=True, timeout=COMMAND).stdout
             first = shown.splitlines()[0] if shown else ""
             if not first.endswith(f": {DESKTOP_ID}"):
                 raise RuntimeError(f"the stand-in browser is not the {scheme} default: {shown!r}")
@@ -63,10 +63,4 @@ class FakeBrowser:
 
     def wait_opened(self, timeout, unless=None):
         """Waits for the first start; returns every start recorded by then."""
-        deadline = time.monotonic() + timeout
-        while not self.opened():
-            check_abandon(unless, "the browser to be started")
-            if time.monotonic() >= deadline:
-                raise WaitTimeout(f"timed out after {timeout:g}s waiting for the browser")
-            time.sleep(0.05)
-        return self.opened()
+        return wait_until(self.opened, timeout, "the browser to be started", unless=unless)

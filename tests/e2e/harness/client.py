@@ -5,7 +5,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from .waiting import TEARDOWN
+from .limits import TEARDOWN
 
 BINARY_ENV = "ORVELA_CLIENT"
 PROFILE_FOLDER = "com.tarvik.orvela2"

@@ -8,6 +8,8 @@ import subprocess
 from dataclasses import dataclass
 from pathlib import Path
 
+from .limits import COMMAND
+
 TRUSTED = "trusted"
 UNTRUSTED = "untrusted"
 _DAYS = "3"
@@ -100,6 +102,6 @@ def _new_key(path: Path):
 
 def _openssl(*args):
     run = subprocess.run(["openssl", *map(str, args)], stdin=subprocess.DEVNULL,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=COMMAND)
     if run.returncode != 0:
         raise RuntimeError(f"openssl {args[0]} failed: {run.stderr.decode(errors='replace')}")

@@ -15,6 +15,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from . import pki
+from .limits import COMMAND
 
 HOSTS = ("orvela.tarvik.com", "www.tarvik.com")
 SYSTEM_BUNDLE = Path("/etc/ssl/certs/ca-certificates.crt")
@@ -88,7 +89,8 @@ def _inside(command) -> int:
             p for p in (str(_HARNESS_PARENT), os.environ.get("PYTHONPATH")) if p)
         return _run_as_init(command, env)
     finally:
-        subprocess.run(["umount", "--lazy", str(state)], stderr=subprocess.DEVNULL, timeout=30)
+        subprocess.run(["umount", "--lazy", str(state)], stderr=subprocess.DEVNULL,
+                       timeout=COMMAND)
         os.rmdir(state)
 
 
@@ -142,4 +144,4 @@ def _run_as_init(command, env) -> int:
 
 
 def _run(*args):
-    subprocess.run(args, check=True, timeout=60)
+    subprocess.run(args, check=True, timeout=COMMAND)

@@ -1,7 +1,7 @@
 """Both stand-in services on 127.0.0.1:443 inside the sandbox, with waits on what they saw."""
 from . import service_site, update_site
+from .limits import PAGE_LOADED
 from .tls_server import TlsServer
-from .waiting import PAGE_LOADED
 
 ADDRESS = ("127.0.0.1", 443)
 

@@ -10,11 +10,9 @@ import time
 from dataclasses import dataclass
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
+from .limits import IDLE_CONNECTION, TLS_HANDSHAKE, WITHHELD_REPLY
 from .waiting import WaitTimeout, check_abandon
 
-HANDSHAKE_TIMEOUT = 10
-IDLE_TIMEOUT = 30     # keep-alive connections are dropped after this
-WITHHOLD_LIMIT = 600  # a withheld reply gives up at the latest after this
 _ABANDON_CHECK = 0.1  # how often a wait with `unless` asks whether to give up
 
 
@@ -110,7 +108,7 @@ class Journal:
 
 class _Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
-    timeout = IDLE_TIMEOUT
+    timeout = IDLE_CONNECTION
 
     def do_GET(self):
         self._serve()
@@ -129,7 +127,7 @@ class _Handler(BaseHTTPRequestHandler):
         site = self.server.sites.get(host)
         reply = site.respond(request) if site else Reply(421, b"unknown host\n")
         if reply.withhold:
-            self.server.stopping.wait(WITHHOLD_LIMIT)
+            self.server.stopping.wait(WITHHELD_REPLY)
             self.close_connection = True
             return
         if reply.headers_after:
@@ -188,7 +186,7 @@ class TlsServer(ThreadingHTTPServer):
         return self._hosts_by_context.get(id(tls.context))
 
     def finish_request(self, request, client_address):
-        request.settimeout(HANDSHAKE_TIMEOUT)
+        request.settimeout(TLS_HANDSHAKE)
         tls = self._default.wrap_socket(request, server_side=True, do_handshake_on_connect=False)
         try:
             try:

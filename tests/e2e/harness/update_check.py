@@ -10,8 +10,9 @@ from dataclasses import dataclass
 from . import update_site
 from .accessibility import Accessibility, Window
 from .client import Client
+from .limits import PROMPT_EXIT, PROMPT_SHOWN, QUIET, UPDATE_REQUEST, WINDOW_MAPPED
 from .standins import StandIns
-from .waiting import PROMPT_EXIT, PROMPT_SHOWN, QUIET, UPDATE_REQUEST, WINDOW_MAPPED, WaitTimeout
+from .waiting import WaitTimeout
 from .x11 import X11
 
 PROMPT_TITLE = "TarvikOrvela2.0 升级提醒"

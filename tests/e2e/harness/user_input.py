@@ -1,12 +1,12 @@
 """Real keyboard and pointer input, through the X server's test extension (xdotool)."""
 import subprocess
 
-_LIMIT = 30  # one xdotool run
+from .limits import COMMAND
 
 
 def _xdotool(display, *args):
     subprocess.run(["xdotool", *map(str, args)], env={"DISPLAY": display}, check=True,
-                   timeout=_LIMIT, stdout=subprocess.DEVNULL)
+                   timeout=COMMAND, stdout=subprocess.DEVNULL)
 
 
 def press_key(display, key):

@@ -9,7 +9,7 @@ from dataclasses import dataclass
 from Xlib import X, Xatom, Xutil, display as xdisplay, error as xerror
 from Xlib.protocol import event
 
-from .waiting import wait_until
+from .waiting import WaitTimeout, wait_until
 
 _EVENT_SLICE = 0.05  # re-check at least this often while waiting for X events
 
@@ -80,14 +80,26 @@ class X11:
         while self.display.pending_events():
             self.display.next_event()
 
-    def wait_for_client_window(self, pid, timeout, unless=None):
-        """The viewable managed window of process `pid` (id), once it exists."""
+    def wait_for_client_window(self, pid, timeout, unless=None, title=None, exclude=(),
+                               what=None):
+        """A viewable managed window (id) of process `pid` not in `exclude`, with that
+        title if given, once it exists. `what` names it in a timeout."""
         def viewable():
             for window_id in self.client_windows():
-                if self.pid_of(window_id) == pid and self.is_viewable(window_id):
+                if (window_id not in exclude and self.pid_of(window_id) == pid
+                        and self.is_viewable(window_id)
+                        and (title is None or self.title(window_id) == title)):
                     return window_id
             return None
-        return self.wait_for(viewable, timeout, f"a viewable window of pid {pid}", unless)
+        return self.wait_for(viewable, timeout, what or f"a viewable window of pid {pid}", unless)
+
+    def client_windows_after(self, known, settle):
+        """Managed windows once one beyond `known` appeared, or after `settle` seconds without."""
+        try:
+            self.wait_for(lambda: set(self.client_windows()) - set(known), settle, "a new window")
+        except WaitTimeout:
+            pass
+        return self.client_windows()
 
     # --- reading -----------------------------------------------------------
 

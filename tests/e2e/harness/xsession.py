@@ -7,7 +7,8 @@ from pathlib import Path
 
 from Xlib import display as xdisplay
 
-from .waiting import TEARDOWN, X_START, wait_until
+from .limits import COMMAND, TEARDOWN, X_START
+from .waiting import wait_until
 
 SCREEN = (1920, 1080)
 
@@ -65,7 +66,7 @@ class XSession:
     def screenshot(self, path: Path):
         """Saves the whole screen as PNG (for diagnosing failures)."""
         subprocess.run(["import", "-display", self.display, "-window", "root", str(path)],
-                       check=True, timeout=30, stdout=subprocess.DEVNULL,
+                       check=True, timeout=COMMAND, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
 
     def print_screenshot(self, path: Path):

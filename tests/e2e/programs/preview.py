@@ -1,6 +1,7 @@
 """Runs the client on the caller's display against the stand-ins; used by scripts/preview.sh.
 
-Usage (inside run-sandboxed): python3 -m harness.preview CLIENT_BINARY
+Usage (inside run-sandboxed, which puts the harness on PYTHONPATH):
+    python3 tests/e2e/programs/preview.py CLIENT_BINARY
 The client gets a throw-away profile; requests are listed as they arrive.
 """
 import os
@@ -9,9 +10,9 @@ import sys
 import tempfile
 from pathlib import Path
 
-from . import sandbox
-from .client import Client, Profile
-from .standins import StandIns
+from harness import sandbox
+from harness.client import Client, Profile
+from harness.standins import StandIns
 
 _POLL = 0.5
 
