@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
-  nlohmann-json3-dev libbrotli-dev brotli libgtest-dev
+  nlohmann-json3-dev libbrotli-dev brotli libgtest-dev clang-tidy
   # tests: display, window manager, accessibility, TLS stand-ins
   xvfb openbox x11-utils xdotool imagemagick
   python3 python3-pytest python3-xlib python3-pyatspi python3-gi gir1.2-webkit2-4.1 at-spi2-core dbus-x11

@@ -36,7 +36,8 @@ void check_for_update(shell::AppHandle app) { // NOLINT(performance-unnecessary-
         // The check is fire-and-forget: why it found no offer is nobody's concern.
         if (!offer) return;
         // Refused once the loop has ended: the offer is dropped with the task.
-        (void)app.post([app, offer = std::move(offer).value()]() { show_update_prompt(app, offer); });
+        (void)app.post(
+            [app, offer = std::move(offer).value()]() mutable { show_update_prompt(app, std::move(offer)); });
     } catch (const std::exception&) {
         // Even running out of memory stays silent.
     }

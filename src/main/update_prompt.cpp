@@ -7,7 +7,7 @@
 
 namespace orvela {
 
-void show_update_prompt(shell::AppHandle app, UpdateOffer offer) {
+void show_update_prompt(const shell::AppHandle& app, UpdateOffer offer) {
     shell::plugins::MessageDialog dialog{
         .title = std::string(texts::update_dialog_title),
         .message = update_prompt_message(offer),

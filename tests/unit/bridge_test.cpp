@@ -39,16 +39,17 @@ protected:
         context.permissions.allowed["plugin:test|silent"].push_back({"plugin:test|silent", {}, {"main"}, {}, {}});
     }
 
-    std::optional<Outcome> run(BridgeRequest request) {
+    std::optional<Outcome> run(const BridgeRequest& request) {
         std::optional<Outcome> outcome;
         shell::bridge::dispatch(table, context.permissions, "orvela://localhost", request,
-                                shell::bridge::Responder([&](bool ok, std::string text) {
+                                shell::bridge::Responder([&](bool ok, const std::string& text) {
                                     outcome = Outcome{ok, json::parse(text)};
                                 }));
         return outcome;
     }
 
-    static BridgeRequest local(std::string command, std::string body = "{}", std::string window = "main") {
+    static BridgeRequest local(const std::string& command, std::string body = "{}",
+                               const std::string& window = "main") {
         return {"POST", "/" + command, std::string("orvela://localhost"), std::move(body), window, window};
     }
 
@@ -147,7 +148,7 @@ TEST_F(Bridge, EveryRequestGetsExactlyOneAnswer) {
     // A command that answers later answers once, then never again.
     int answers = 0;
     shell::bridge::dispatch(table, context.permissions, "orvela://localhost", local("plugin:test|slow"),
-                            shell::bridge::Responder([&](bool, std::string) { ++answers; }));
+                            shell::bridge::Responder([&](bool, const std::string&) { ++answers; }));
     ASSERT_TRUE(parked);
     EXPECT_EQ(answers, 0);
     parked->resolve(1);

@@ -38,6 +38,7 @@ TEST(SerialWorker, TakesTasksFromManyThreadsAndOutlivesAThrowingOne) {
         shell::SerialWorker worker;
         worker.post([]() { throw std::runtime_error("a task's failure has nowhere to go"); });
         std::vector<std::thread> posters;
+        posters.reserve(4);
         for (int t = 0; t < 4; ++t) {
             posters.emplace_back([&]() {
                 for (int i = 0; i < 50; ++i)
