@@ -1,9 +1,9 @@
 #include "context.hpp"
 
-#include "orvela/assets.hpp"
-#include "orvela/permission_set.hpp"
-#include "orvela/records.hpp"
-#include "orvela/window_icon.hpp"
+#include "main/generated/assets.hpp"
+#include "main/generated/permission_set.hpp"
+#include "main/generated/records.hpp"
+#include "main/generated/window_icon.hpp"
 
 namespace orvela {
 

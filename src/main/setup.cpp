@@ -1,6 +1,6 @@
 #include "setup.hpp"
 
-#include "build_constants.hpp"
+#include "main/generated/build_constants.hpp"
 #include "texts.hpp"
 #include "update.hpp"
 

@@ -1,6 +1,6 @@
 #include "update.hpp"
 
-#include "build_constants.hpp"
+#include "main/generated/build_constants.hpp"
 #include "texts.hpp"
 #include "update_fetch.hpp"
 #include "update_offer.hpp"

@@ -1,7 +1,7 @@
 #include "context.hpp"
 #include "texts.hpp"
 
-#include "orvela/records.hpp"
+#include "main/generated/records.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "context.hpp"
 
-#include "orvela/permission_set.hpp"
+#include "main/generated/permission_set.hpp"
 #include "shell/permission_check.hpp"
 
 #include <gtest/gtest.h>

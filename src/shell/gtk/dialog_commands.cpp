@@ -5,7 +5,7 @@
 #include "shell/bridge/command_table.hpp"
 #include "shell/gtk/glib_ptr.hpp"
 
-#include "shell/scripts.hpp"
+#include "shell/generated/scripts.hpp"
 
 #include <gtk/gtk.h>
 

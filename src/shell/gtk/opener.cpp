@@ -6,7 +6,7 @@
 #include "shell/gtk/glib_ptr.hpp"
 #include "shell/permission_check.hpp"
 
-#include "shell/scripts.hpp"
+#include "shell/generated/scripts.hpp"
 
 #include <gio/gio.h>
 

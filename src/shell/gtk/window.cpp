@@ -5,7 +5,7 @@
 #include "shell/gtk/web_context.hpp"
 #include "shell/gtk/window_impl.hpp"
 
-#include "shell/scripts.hpp"
+#include "shell/generated/scripts.hpp"
 
 #include <cassert>
 
