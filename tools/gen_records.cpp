@@ -1,29 +1,18 @@
 // Turns config/app.json into a C++ header of compiled-in records, refusing
 // settings that the shell cannot honour rather than silently ignoring them.
+#include "toolkit.hpp"
+
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 using nlohmann::json;
+using tools::cpp_string_view;
 
 namespace {
-
-std::string cpp_literal(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
-        }
-    }
-    return out + "\"";
-}
 
 const json& member(const json& object, const std::string& path) {
     const json* node = &object;
@@ -72,21 +61,21 @@ std::string generate(const json& config) {
     const json& csp = member(config, "application.content_security_policy");
     if (!csp.is_null() && !csp.is_string())
         throw std::runtime_error("application.content_security_policy: expected null or a string");
-    std::string csp_value = csp.is_null() ? "std::nullopt" : cpp_literal(csp.get<std::string>());
+    std::string csp_value = csp.is_null() ? "std::nullopt" : cpp_string_view(csp.get<std::string>());
 
     std::ostringstream out;
     out << "// Generated from config/app.json; do not edit.\n"
         << "#pragma once\n\n#include <optional>\n#include <string_view>\n\n"
         << "namespace orvela::records {\n\n"
-        << "inline constexpr std::string_view product_name = " << cpp_literal(text(config, "identity.product_name"))
+        << "inline constexpr std::string_view product_name = " << cpp_string_view(text(config, "identity.product_name"))
         << ";\n"
-        << "inline constexpr std::string_view version = " << cpp_literal(text(config, "identity.version")) << ";\n"
-        << "inline constexpr std::string_view identifier = " << cpp_literal(text(config, "identity.identifier"))
+        << "inline constexpr std::string_view version = " << cpp_string_view(text(config, "identity.version")) << ";\n"
+        << "inline constexpr std::string_view identifier = " << cpp_string_view(text(config, "identity.identifier"))
         << ";\n"
         << "inline constexpr std::optional<std::string_view> content_security_policy = " << csp_value << ";\n"
-        << "inline constexpr std::string_view package_name = " << cpp_literal(text(config, "package.name")) << ";\n"
-        << "inline constexpr std::string_view authors = " << cpp_literal(text(config, "package.authors")) << ";\n"
-        << "inline constexpr std::string_view description = " << cpp_literal(text(config, "package.description"))
+        << "inline constexpr std::string_view package_name = " << cpp_string_view(text(config, "package.name")) << ";\n"
+        << "inline constexpr std::string_view authors = " << cpp_string_view(text(config, "package.authors")) << ";\n"
+        << "inline constexpr std::string_view description = " << cpp_string_view(text(config, "package.description"))
         << ";\n"
         << "\n} // namespace orvela::records\n";
     return out.str();
@@ -99,14 +88,13 @@ int main(int argc, char** argv) {
         std::cerr << "usage: gen_records CONFIG.json OUTPUT.hpp\n";
         return 2;
     }
+    constexpr std::string_view tool = "gen_records";
+    std::string header;
     try {
-        std::ifstream in(argv[1]);
-        if (!in) throw std::runtime_error("cannot read the file");
-        std::string header = generate(json::parse(in));
-        std::ofstream(argv[2], std::ios::binary) << header;
+        header = generate(json::parse(tools::read_input(tool, argv[1])));
     } catch (const std::exception& error) {
-        std::cerr << argv[1] << ": " << error.what() << "\n";
-        return 1;
+        tools::fail(tool, std::string(argv[1]) + ": " + error.what());
     }
+    tools::write_output(tool, argv[2], header);
     return 0;
 }

@@ -1,11 +1,12 @@
 // Compresses the front-end files into the program as Brotli streams
 // (quality 11, 22-bit window) and writes the asset table that serves them.
+#include "toolkit.hpp"
+
 #include <brotli/encode.h>
 
-#include <fstream>
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,36 +15,31 @@ int main(int argc, char** argv) {
         std::cerr << "usage: pack_assets NAMESPACE OUTPUT.hpp DIST_DIR FILE...\n";
         return 2;
     }
+    constexpr std::string_view tool = "pack_assets";
     std::string name_space = argv[1];
-    std::string dist = argv[3];
-    std::ostringstream arrays;
-    std::ostringstream table;
+    const std::filesystem::path dist = argv[3];
+    std::string arrays;
+    std::string table;
     for (int i = 4; i < argc; ++i) {
         std::string file = argv[i];
-        std::ifstream in(dist + "/" + file, std::ios::binary);
-        if (!in) {
-            std::cerr << dist << "/" << file << ": cannot read the file\n";
-            return 1;
-        }
-        std::string input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string input = tools::read_input(tool, dist / file);
         std::vector<std::uint8_t> packed(BrotliEncoderMaxCompressedSize(input.size()));
         std::size_t packed_size = packed.size();
         if (!BrotliEncoderCompress(11, 22, BROTLI_MODE_TEXT, input.size(),
-                                   reinterpret_cast<const std::uint8_t*>(input.data()), &packed_size, packed.data())) {
-            std::cerr << file << ": compression failed\n";
-            return 1;
-        }
-        arrays << "\ninline constexpr std::uint8_t asset_" << i - 4 << "[] = {";
-        for (std::size_t j = 0; j < packed_size; ++j)
-            arrays << (j % 20 ? " " : "\n   ") << static_cast<int>(packed[j]) << ",";
-        arrays << "\n};\n";
-        table << "        {\"/" << file << "\", asset_" << i - 4 << "},\n";
+                                   reinterpret_cast<const std::uint8_t*>(input.data()), &packed_size, packed.data()))
+            tools::fail(tool, file + ": compression failed");
+        std::string name = "asset_" + std::to_string(i - 4);
+        arrays += "\n" + tools::byte_array(name, {packed.data(), packed_size});
+        table += "        {";
+        table += tools::cpp_string_view("/" + file);
+        table += ", " + name + "},\n";
     }
-    std::ofstream out(argv[2], std::ios::binary);
-    out << "// Generated from the front-end folder; do not edit.\n#pragma once\n\n#include \"shell/context.hpp\"\n\n"
-        << "#include <cstdint>\n\nnamespace " << name_space << " {\n"
-        << arrays.str() << "\ninline shell::AssetTable asset_table() {\n    return {\n"
-        << table.str() << "    };\n}\n\n"
-        << "} // namespace " << name_space << "\n";
-    return out ? 0 : 1;
+    std::string out =
+        "// Generated from the front-end folder; do not edit.\n#pragma once\n\n"
+        "#include \"shell/context.hpp\"\n\n#include <array>\n#include <cstdint>\n#include <string_view>\n\n"
+        "namespace " +
+        name_space + " {\n" + arrays + "\ninline shell::AssetTable asset_table() {\n    return {\n" + table +
+        "    };\n}\n\n} // namespace " + name_space + "\n";
+    tools::write_output(tool, argv[2], out);
+    return 0;
 }

@@ -27,7 +27,7 @@ shell::Result<shell::Context> build_context() {
         .description = records::description,
         .package_name = records::package_name,
     };
-    context.permissions = records::permission_set();
+    context.permissions = shell::make_permission_set(records::permissions);
     context.assets = records::asset_table();
     context.default_window_icon = shell::Image{
         .width = icons::window_icon_width,

@@ -93,14 +93,16 @@ std::set<std::string> expected_wire_names() {
 }
 
 std::set<std::string> catalog() {
-    auto commands = orvela::records::catalog_commands();
+    const auto& commands = orvela::records::catalog_commands;
     return {commands.begin(), commands.end()};
 }
+
+shell::PermissionSet compiled_in_set() { return shell::make_permission_set(orvela::records::permissions); }
 
 } // namespace
 
 TEST(PermissionSet, GrantsExactlyTheDefaultCommands) {
-    const shell::PermissionSet set = orvela::records::permission_set();
+    const shell::PermissionSet set = compiled_in_set();
 
     std::set<std::string> granted;
     for (const auto& [name, grants] : set.allowed)
@@ -121,7 +123,7 @@ TEST(PermissionSet, GrantsExactlyTheDefaultCommands) {
 }
 
 TEST(PermissionSet, EveryGrantIsForTheLocalOriginInTheMainWindowOnly) {
-    for (const auto& [name, grants] : orvela::records::permission_set().allowed) {
+    for (const auto& [name, grants] : compiled_in_set().allowed) {
         ASSERT_EQ(grants.size(), 1u) << name;
         const shell::CommandGrant& grant = grants.front();
         EXPECT_EQ(grant.command, name);
@@ -155,7 +157,7 @@ TEST(PermissionSet, CatalogHoldsTheCommandsThatAreNotGranted) {
         EXPECT_EQ(static_cast<std::size_t>(refused), c.not_granted) << "facility " << c.facility;
     }
 
-    const shell::PermissionSet set = orvela::records::permission_set();
+    const shell::PermissionSet set = compiled_in_set();
     for (const char* name :
          {"plugin:app|app_hide", "plugin:app|app_show", "plugin:app|default_window_icon",
           "plugin:app|fetch_data_store_identifiers", "plugin:app|remove_data_store", "plugin:app|set_app_theme",
@@ -167,7 +169,7 @@ TEST(PermissionSet, CatalogHoldsTheCommandsThatAreNotGranted) {
 }
 
 TEST(PermissionSet, OpenerScopeAllowsTheFourSchemes) {
-    const shell::PermissionSet set = orvela::records::permission_set();
+    const shell::PermissionSet set = compiled_in_set();
     ASSERT_EQ(set.facility_scopes.size(), 1u);
     ASSERT_TRUE(set.facility_scopes.contains("opener"));
     const shell::Scope& scope = set.facility_scopes.at("opener");
@@ -188,7 +190,7 @@ TEST(PermissionSet, ContextCarriesTheSet) {
 // Only a page of the application's own origin in the window "main" may run a
 // command, and only a granted one; the service page never may.
 TEST(PermissionSet, DecidesEveryCatalogCommand) {
-    const shell::PermissionSet set = orvela::records::permission_set();
+    const shell::PermissionSet set = compiled_in_set();
     const std::set<std::string> granted = expected_wire_names();
 
     struct Origin {
@@ -223,7 +225,7 @@ TEST(PermissionSet, DecidesEveryCatalogCommand) {
 }
 
 TEST(PermissionSet, OpenerOpensOnlyTheFourSchemes) {
-    const shell::PermissionSet set = orvela::records::permission_set();
+    const shell::PermissionSet set = compiled_in_set();
     const shell::Scope& scope = set.facility_scopes.at("opener");
     struct {
         const char* url;

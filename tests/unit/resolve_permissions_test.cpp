@@ -1,5 +1,8 @@
-// Runs the build-time resolver on small catalogs, for the mistakes that must
-// stop the build and for the outputs a mistake in resolving would change.
+// The build-time resolver on small catalogs: the mistakes that must stop the
+// build, and what the capability's permissions resolve to.
+#include "permission_catalog.hpp"
+#include "permission_resolution.hpp"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -8,60 +11,40 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace tools::permissions;
 
-struct ToolRun {
-    int status = -1;
-    std::string output; // standard error and output
-    std::string source; // the generated .cpp
-};
+Resolution resolved(const std::string& catalog, const std::string& capability) {
+    return resolve(load_catalog(catalog, "catalog.json"), load_capability(capability, "capability.json"));
+}
 
-class Resolver : public testing::Test {
-protected:
-    void SetUp() override {
-        m_dir = fs::path(testing::TempDir()) / ("resolve_permissions_" + std::to_string(::getpid()) + "_" +
-                                                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
+std::string failure(const std::string& catalog, const std::string& capability) {
+    try {
+        resolved(catalog, capability);
+    } catch (const Failure& error) {
+        return error.what();
     }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    ToolRun run(const std::string& catalog, const std::string& capability) {
-        std::ofstream(m_dir / "catalog.json") << catalog;
-        std::ofstream(m_dir / "capability.json") << capability;
-        fs::remove(m_dir / "out.cpp");
-        std::string command = std::string("'") + RESOLVE_PERMISSIONS_TOOL + "'";
-        for (const char* file : {"catalog.json", "capability.json", "out.hpp", "out.cpp"})
-            command += " '" + (m_dir / file).string() + "'";
-        command += " 2>&1";
-
-        ToolRun result;
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (!pipe) return result;
-        char buffer[512];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            result.output.append(buffer, n);
-        int status = ::pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream source(m_dir / "out.cpp");
-        result.source.assign(std::istreambuf_iterator<char>(source), {});
-        return result;
-    }
-
-    fs::path m_dir;
-};
+    return "(resolved without a failure)";
+}
 
 constexpr const char* main_window = R"({"origin": "local", "windows": ["main"], "webviews": [], "permissions": )";
 
 std::string capability(const std::string& permissions) { return main_window + permissions + "}"; }
 
+std::string with_scope(const std::string& entry) {
+    return R"({"t": {"commands": ["go"], "permissions": {"links": {"scope": {"allow": [)" + entry +
+           R"(]}}}, "default": []}})";
+}
+
 } // namespace
 
-TEST_F(Resolver, StopsOnMistakes) {
+TEST(ResolvePermissions, StopsOnMistakes) {
     const std::string facility = R"("core:t": {"commands": ["go", "stop"], "default": ["allow-go"]})";
     struct {
         const char* what;
@@ -84,7 +67,7 @@ TEST_F(Resolver, StopsOnMistakes) {
          capability(R"(["b:default"])"),
          "catalog.json: default sets include each other: b:default -> c:default -> a:default -> b:default"},
         {"default set includes itself", R"({"a": {"commands": ["go"], "default": ["allow-go", "default"]}})",
-         capability(R"(["a:default"])"), "default sets include each other: a:default -> a:default"},
+         capability(R"(["a:default"])"), "catalog.json: default sets include each other: a:default -> a:default"},
         {"command listed twice", R"({"t": {"commands": ["go", "go"], "default": []}})", capability("[]"),
          R"(command "go" is listed twice)"},
         {"command name with a separator", R"({"t": {"commands": ["go|x"], "default": []}})", capability("[]"),
@@ -100,6 +83,13 @@ TEST_F(Resolver, StopsOnMistakes) {
         {"extra permission clashing with a command's own",
          R"({"t": {"commands": ["go"], "permissions": {"allow-go": {"allow": ["go"]}}, "default": []}})",
          capability("[]"), R"(permission "allow-go" is defined twice)"},
+        {"scope entry without a URL", with_scope(R"({"n": 1})"), capability("[]"),
+         R"(catalog.json: "t" "links": scope entry {"n":1} is not {"url": PATTERN})"},
+        {"scope entry with a URL that is not text", with_scope(R"({"url": 1})"), capability("[]"),
+         R"(scope entry {"url":1} is not)"},
+        {"scope entry with more than a URL", with_scope(R"({"url": "a:*", "n": 1})"), capability("[]"),
+         R"(scope entry {"url":"a:*","n":1} is not)"},
+        {"scope entry that is bare text", with_scope(R"("a:*")"), capability("[]"), R"(scope entry "a:*" is not)"},
         {"entry without a default set", R"({"t": {"commands": ["go"]}})", capability("[]"),
          R"("t": "default" is missing)"},
         {"unknown member", R"({"t": {"commands": ["go"], "default": [], "defaults": []}})", capability("[]"),
@@ -113,59 +103,76 @@ TEST_F(Resolver, StopsOnMistakes) {
         {"malformed JSON", R"({"t": )", capability("[]"), "catalog.json: [json.exception.parse_error"},
     };
     for (const auto& c : cases) {
-        ToolRun result = run(c.catalog, c.capability);
-        EXPECT_EQ(result.status, 1) << c.what << "\n" << result.output;
-        EXPECT_NE(result.output.find(c.message), std::string::npos)
-            << c.what << "\nexpected: " << c.message << "\nreceived: " << result.output;
-        EXPECT_TRUE(result.source.empty()) << c.what << ": wrote output despite the error";
+        std::string message = failure(c.catalog, c.capability);
+        EXPECT_NE(message.find(c.message), std::string::npos)
+            << c.what << "\nexpected: " << c.message << "\nreceived: " << message;
     }
 }
 
-TEST_F(Resolver, ResolvesSharedSetsDenialsAndScopes) {
+TEST(ResolvePermissions, ResolvesSharedSetsDenialsAndScopes) {
     const std::string catalog = R"({
         "top": {"default": ["left:default", "right:default"]},
         "left": {"default": ["shared:default"]},
-        "right": {"default": ["shared:default", "shared:deny-stop"]},
+        "right": {"default": ["shared:default", "shared:deny-stop", "core:other:allow-run-fast"]},
+        "core:other": {"commands": ["run_fast"], "default": []},
         "shared": {
             "commands": ["go", "stop"],
             "permissions": {
                 "allow-both": {"allow": ["go", "stop"]},
-                "links": {"scope": {"allow": [{"url": "a:*"}, {"n": [1, -2, 0.5, true, null]}],
-                                    "deny": [{"url": "a:b"}]}}
+                "links": {"scope": {"allow": [{"url": "a:*"}, {"url": "b:*"}], "deny": [{"url": "a:b"}]}},
+                "more-links": {"scope": {"allow": [{"url": "b:*"}, {"url": "c:*"}]}}
             },
             "default": ["allow-go", "links"]
         }
     })";
-    ToolRun result = run(catalog, capability(R"(["top:default", "shared:allow-both"])"));
-    ASSERT_EQ(result.status, 0) << result.output;
+    const Resolution resolution =
+        resolved(catalog, capability(R"(["top:default", "shared:allow-both", "shared:more-links"])"));
 
-    struct {
-        const char* what;
-        const char* generated;
-    } cases[] = {
-        {"each command granted once", "std::array<GrantRow, 2> allowed_rows{{\n"
-                                      "    {\"plugin:shared|go\", window_patterns, webview_patterns},\n"
-                                      "    {\"plugin:shared|stop\", window_patterns, webview_patterns},\n}};"},
-        {"deny permissions fill the denied map",
-         "std::array<GrantRow, 1> denied_rows{{\n"
-         "    {\"plugin:shared|stop\", window_patterns, webview_patterns},\n}};"},
-        {"scope entries reached twice count once, as the same values",
-         "set.facility_scopes[\"shared\"] = shell::Scope{\n"
-         "        .allow = {\n"
-         "            shell::ScopeValue::object({{\"url\", \"a:*\"}}),\n"
-         "            shell::ScopeValue::object({{\"n\", shell::ScopeValue::array({std::uint64_t{1}, "
-         "std::int64_t{-2}, 0.5, true, nullptr})}}),\n"
-         "        },\n"
-         "        .deny = {\n"
-         "            shell::ScopeValue::object({{\"url\", \"a:b\"}}),\n"
-         "        },\n"},
-        {"the catalog's commands", "std::array<std::string_view, 2> all_commands{\n"
-                                   "    \"plugin:shared|go\",\n    \"plugin:shared|stop\",\n};"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_NE(result.source.find(c.generated), std::string::npos) << c.what << "\nexpected:\n"
-                                                                      << c.generated << "\ngenerated:\n"
-                                                                      << result.source;
-    }
-    EXPECT_EQ(result.source.find("facility_scopes[\"top\"]"), std::string::npos);
+    EXPECT_EQ(resolution.allowed,
+              (std::set<std::string>{"plugin:other|run_fast", "plugin:shared|go", "plugin:shared|stop"}))
+        << "each command once, named by its facility key";
+    EXPECT_EQ(resolution.denied, std::set<std::string>{"plugin:shared|stop"});
+    EXPECT_EQ(resolution.facility_scopes,
+              (std::map<std::string, UrlScope>{{"shared", UrlScope{{"a:*", "b:*", "c:*"}, {"a:b"}}}}))
+        << "scope entries reached twice count once, in the order first reached; sets without one add none";
+}
+
+TEST(ResolvePermissions, ListsEveryCatalogCommandGrantedOrNot) {
+    const Catalog catalog = load_catalog(R"({"core:window": {"commands": ["title", "close"], "default": []},
+                                            "dialog": {"commands": ["open"], "default": []}})",
+                                         "catalog.json");
+    EXPECT_EQ(catalog_commands(catalog),
+              (std::vector<std::string>{"plugin:window|title", "plugin:window|close", "plugin:dialog|open"}));
+    EXPECT_EQ(resolve(catalog, load_capability(capability(R"(["dialog:allow-open"])"), "capability.json")).allowed,
+              std::set<std::string>{"plugin:dialog|open"});
+}
+
+// The tool turns a mistake into a failed build step that names the file and
+// leaves no output behind.
+TEST(ResolvePermissions, ToolStopsTheBuildOnAMistake) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / ("resolve_permissions_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "catalog.json") << R"({"a": {"commands": ["go"], "default": ["allow-go", "default"]}})";
+    std::ofstream(dir / "capability.json") << capability(R"(["a:default"])");
+    std::string command = std::string("'") + RESOLVE_PERMISSIONS_TOOL + "'";
+    for (const char* file : {"catalog.json", "capability.json", "out/permission_set.hpp"})
+        command += " '" + (dir / file).string() + "'";
+    command += " 2>&1";
+
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, n);
+    int status = ::pclose(pipe);
+
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    EXPECT_NE(output.find("resolve_permissions: " + (dir / "catalog.json").string() +
+                          ": default sets include each other: a:default -> a:default"),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(fs::exists(dir / "out/permission_set.hpp"));
+    fs::remove_all(dir);
 }
