@@ -107,6 +107,23 @@ TEST_F(Bridge, RefusesWhatItCannotTrust) {
     }
 }
 
+TEST_F(Bridge, RemoteGrantsMatchTheOriginTheEngineReported) {
+    // Longer than any small-string buffer: the origin must be read where the
+    // request keeps it, not from a copy that is gone by the time it is matched.
+    const std::string partner = "https://partner.service.example.com";
+    context.permissions.allowed["plugin:test|silent"].push_back(
+        {"plugin:test|silent", {shell::OriginKind::Kind::remote, partner}, {"main"}, {}, {}});
+
+    auto allowed = run({"POST", "/plugin:test|silent", partner, "{}", "main", "main"});
+    ASSERT_TRUE(allowed);
+    EXPECT_EQ(allowed->value, json("the command gave no answer")) << "it ran";
+
+    auto other =
+        run({"POST", "/plugin:test|silent", std::string("https://partner.service.example.org"), "{}", "main", "main"});
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->value, json("Command plugin:test|silent not allowed by ACL"));
+}
+
 TEST_F(Bridge, AnswersLocalPagesInMain) {
     struct {
         const char* command;

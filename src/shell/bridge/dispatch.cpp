@@ -45,7 +45,7 @@ void dispatch(const CommandTable& commands, const PermissionSet& permissions, st
         .command = *command,
         .window_label = request.window_label,
         .webview_label = request.webview_label,
-        .page_url = request.origin.value_or(""),
+        .page_url = request.origin ? std::string_view(*request.origin) : std::string_view(),
         .local_origin = established && *request.origin == local_origin,
     };
     if (auto allowed = authorize(permissions, check); !allowed) return responder.reject(allowed.error().message);
