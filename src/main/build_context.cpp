@@ -41,6 +41,12 @@ shell::Result<shell::Context> build_context() {
     };
     // Like every other text of the program, the captions are Chinese.
     context.dialog_captions = shell::DialogCaptions{.ok = "确定", .cancel = "取消", .yes = "是", .no = "否"};
+    context.download_texts = shell::DownloadTexts{
+        .finished = "下载完成",
+        .failed = "下载失败",
+        .blocked = "已阻止下载",
+        .show_in_folder = "在文件夹中显示",
+    };
     return context;
 }
 

@@ -68,6 +68,14 @@ struct DialogCaptions {
     std::string no;
 };
 
+/// What the desktop's notifications say about downloads.
+struct DownloadTexts {
+    std::string finished;       ///< a download was saved; the body is its file name
+    std::string failed;         ///< a download broke off or could not be saved
+    std::string blocked;        ///< a page of another origin tried to download
+    std::string show_in_folder; ///< the action that shows a saved file
+};
+
 /// Everything the shell needs to know about the program, built once at
 /// start-up and moved into the builder.
 struct Context {
@@ -78,6 +86,7 @@ struct Context {
     Image default_window_icon;
     BridgeNames bridge;
     DialogCaptions dialog_captions;
+    DownloadTexts download_texts;
 };
 
 } // namespace shell

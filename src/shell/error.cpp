@@ -15,6 +15,7 @@ std::string_view to_string(ErrorKind kind) {
     case ErrorKind::asset: return "asset";
     case ErrorKind::network: return "network";
     case ErrorKind::reply: return "reply";
+    case ErrorKind::file: return "file";
     }
     return "unknown";
 }

@@ -17,6 +17,7 @@ enum class ErrorKind {
     asset,      // a compiled-in file cannot be served
     network,    // an exchange with a server failed or ran out of time
     reply,      // a server's reply does not say what is needed
+    file,       // a file or folder cannot be made, moved or named
 };
 
 std::string_view to_string(ErrorKind kind);

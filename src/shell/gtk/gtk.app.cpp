@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk.app.hpp"
 #include "shell/window.hpp"
 
+#include "shell/gtk/gtk.notifications.hpp"
 #include "shell/gtk/gtk.window.hpp"
 #include "shell/page_script.hpp"
 
@@ -25,6 +26,11 @@ void delete_task(gpointer task) { delete static_cast<Task*>(task); }
 
 } // namespace
 
+NativeApp::NativeApp(AppCore& app_core, AppState& app_state, std::string wake)
+    : core(app_core), state(app_state), wake_script(std::move(wake)) {}
+
+NativeApp::~NativeApp() = default;
+
 Window* NativeApp::find_window(WebKitWebView* webview) const {
     for (const auto& [label, window] : state.windows) {
         if (window->native().webview == webview) return window.get();
@@ -41,7 +47,7 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
         return Error{ErrorKind::display, std::string("cannot open display \"") + (display ? display : "") + "\""};
     }
     std::string wake = bind_page_script(scripts::wake, {{"global", core.context.bridge.page_global}});
-    return NativeAppPtr(new NativeApp{core, state, std::move(wake), nullptr});
+    return NativeAppPtr(new NativeApp(core, state, std::move(wake)));
 }
 
 void run_native_loop(NativeApp&, std::function<void()> on_ready) {

@@ -6,7 +6,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
+
+namespace shell::gtk {
+class Notifier;
+} // namespace shell::gtk
 
 namespace shell::detail {
 
@@ -20,6 +25,13 @@ struct NativeApp {
     /// Made with the first window; serves the app's own origin and the
     /// bridge, which call back into this object.
     gtk::GObjectPtr<WebKitWebContext> web_context;
+    /// Made with the first notice (about a download).
+    std::unique_ptr<gtk::Notifier> notifier;
+
+    NativeApp(AppCore& core, AppState& state, std::string wake_script);
+    ~NativeApp();
+    NativeApp(const NativeApp&) = delete;
+    NativeApp& operator=(const NativeApp&) = delete;
 
     /// The window holding `webview`, or nullptr once it has closed.
     Window* find_window(WebKitWebView* webview) const;

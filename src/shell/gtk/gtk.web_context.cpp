@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk.web_context.hpp"
 
 #include "shell/gtk/gtk.app.hpp"
+#include "shell/gtk/gtk.downloads.hpp"
 #include "shell/gtk/gtk.schemes.hpp"
 
 #include <glib/gstdio.h>
@@ -27,6 +28,7 @@ Result<GObjectPtr<WebKitWebContext>> make_web_context(detail::NativeApp& app) {
                                                  cookies.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
     register_schemes(context.get(), app);
+    handle_downloads(context.get(), app);
     return context;
 }
 

@@ -42,6 +42,7 @@ gtk::GObjectPtr<WebKitUserContentManager> make_content_manager(const AppCore& co
 void on_destroy(GtkWidget*, gpointer data) {
     auto* native = static_cast<NativeWindow*>(data);
     native->window = nullptr; // GTK is already tearing it down
+    g_signal_handlers_disconnect_by_data(native->webview, native);
     // The page's process ends with its window, now: left to notice on its own
     // that the program has gone, it reports its failed loads on our stderr.
     webkit_web_view_terminate_web_process(native->webview);
@@ -55,6 +56,7 @@ void on_destroy(GtkWidget*, gpointer data) {
 void NativeWindowDelete::operator()(NativeWindow* native) const {
     if (native->window) {
         g_signal_handlers_disconnect_by_data(native->window, native);
+        g_signal_handlers_disconnect_by_data(native->webview, native);
         gtk_widget_destroy(GTK_WIDGET(native->window));
     }
     delete native;
@@ -89,8 +91,9 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     if (d.maximized) gtk_window_maximize(window);
     gtk_widget_show_all(GTK_WIDGET(window));
 
-    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview});
+    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, {}});
     g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), native.get(), nullptr, G_CONNECT_DEFAULT);
+    gtk::watch_downloads(*native);
     return native;
 }
 

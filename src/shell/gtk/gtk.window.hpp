@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/detail/platform.hpp"
+#include "shell/gtk/gtk.downloads.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -15,6 +16,7 @@ struct NativeWindow {
     std::string label;
     GtkWindow* window = nullptr;      // owned by GTK's list of toplevels; null once destroyed
     WebKitWebView* webview = nullptr; // owned by the window
+    gtk::PageDownloads downloads;
 };
 
 } // namespace shell::detail

@@ -21,6 +21,10 @@ DIALOG_SHOWN = 30       # a probe step asked for a dialog -> its window is viewa
 BROWSER_STARTED = 20    # link accepted -> the default browser (or mail, phone app) was started
 PROMPT_EXIT = 5         # close request -> process gone
 
+# Downloads
+DOWNLOADS_DONE = 30     # page loaded -> its downloads are saved, refused or failed, and the notices sent
+REVEALED = 10           # a notice's action invoked -> the file manager was asked to show the file
+
 # "Never"
 QUIET = 3               # nothing happening for this long counts as "never" (~30x usual)
 SETTLE = 2              # after the last awaited event, time for one that must not come to show

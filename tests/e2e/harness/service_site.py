@@ -3,8 +3,9 @@
 The page reports its window "load" event (and every later resize) with the
 viewport size and the page's own clock (ms since navigation started), so a
 test knows the page was fetched over trusted TLS, run and laid out. A test
-may serve a variant of it (`with_body`, `ServiceSite.use_page`). Any page,
-ours or the application's own, may POST findings to PROBE_REPORT.
+may serve a variant of it (`with_body`, `ServiceSite.use_page`) and more
+paths (`ServiceSite.serve`). Any page, ours or the application's own, may
+POST findings to PROBE_REPORT.
 """
 import json
 import secrets
@@ -62,16 +63,23 @@ class ServiceSite:
         self._lock = threading.Lock()
         self._issued = []
         self._body = _PAGE
+        self._routes = {}
 
     def reset(self):
         with self._lock:
             self._issued.clear()
             self._body = _PAGE
+            self._routes.clear()
 
     def use_page(self, body: bytes):
         """Serves `body` (e.g. from with_body) at "/" until the next reset."""
         with self._lock:
             self._body = body
+
+    def serve(self, path, respond):
+        """Answers GET `path` (query ignored) with respond(request) -> Reply until the next reset."""
+        with self._lock:
+            self._routes[path] = respond
 
     @property
     def issued_cookies(self):
@@ -82,6 +90,10 @@ class ServiceSite:
         path = urlsplit(request.path).path
         if request.method == "GET" and path == "/":
             return self._page(request)
+        with self._lock:
+            route = self._routes.get(path) if request.method == "GET" else None
+        if route is not None:
+            return route(request)
         if request.method == "POST" and path in (LOAD_REPORT, VIEWPORT_REPORT):
             return Reply(204, headers=(("Cache-Control", "no-store"),))
         if request.method in ("POST", "OPTIONS") and path == PROBE_REPORT:

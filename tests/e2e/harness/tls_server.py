@@ -60,6 +60,7 @@ class Reply:
     withhold: bool = False
     headers_after: float = 0  # seconds before the status line goes out
     body_after: float = 0     # seconds between the headers and the body
+    cut_after: int | None = None  # bytes of the body sent before the connection drops
 
     @classmethod
     def withheld(cls):
@@ -140,6 +141,12 @@ class _Handler(BaseHTTPRequestHandler):
         if self.command != "HEAD":
             if reply.body_after:
                 self.server.stopping.wait(reply.body_after)
+            if reply.cut_after is not None:
+                # Content-Length promised the whole body: the client sees a transfer cut short.
+                self.wfile.write(reply.body[:reply.cut_after])
+                self.wfile.flush()
+                self.close_connection = True
+                return
             self.wfile.write(reply.body)
 
     def log_message(self, *_args):

@@ -1,0 +1,74 @@
+#include "shell/download_rules.hpp"
+
+#include "shell/url.hpp"
+
+#include <algorithm>
+
+namespace shell {
+namespace {
+
+bool is_http_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && is_http_space(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && is_http_space(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// An opaque origin ("null") is never the same as another.
+bool is_page_origin(const std::optional<std::string>& origin, std::string_view page_origin) {
+    return origin && *origin != "null" && *origin == page_origin;
+}
+
+std::optional<std::string> origin_of(std::string_view url) {
+    auto parsed = parse_url(url);
+    if (!parsed) return std::nullopt;
+    return parsed.value().origin();
+}
+
+} // namespace
+
+bool is_attachment(std::string_view content_disposition) {
+    return equals_ignoring_ascii_case(trim(content_disposition.substr(0, content_disposition.find(';'))), "attachment");
+}
+
+std::optional<std::string> source_origin(std::string_view url) {
+    constexpr std::string_view blob = "blob:";
+    if (url.size() > blob.size() && equals_ignoring_ascii_case(url.substr(0, blob.size()), blob))
+        url.remove_prefix(blob.size());
+    auto origin = origin_of(url);
+    if (!origin || *origin == "null") return std::nullopt;
+    return origin;
+}
+
+bool may_save_response(const SavedResponse& response, std::string_view page_origin) {
+    auto from = source_origin(response.url);
+    if (!response.main_frame && !is_page_origin(from, page_origin)) return false;
+    if (response.fetch_site == "same-origin" && is_page_origin(from, page_origin)) return true;
+    return !response.referrer.empty() && is_page_origin(origin_of(response.referrer), page_origin);
+}
+
+bool may_save_link(std::string_view url, std::string_view page_origin) {
+    return is_page_origin(source_origin(url), page_origin);
+}
+
+std::filesystem::path choose_download_folder(const std::optional<std::filesystem::path>& desktop_folder,
+                                             const std::filesystem::path& home) {
+    auto normal = [](const std::filesystem::path& path) {
+        auto plain = path.lexically_normal();
+        // "/home/user/" and "/home/user" are the same folder.
+        return plain.has_filename() ? plain : plain.parent_path();
+    };
+    if (desktop_folder && desktop_folder->is_absolute() && normal(*desktop_folder) != normal(home))
+        return *desktop_folder;
+    return home / "Downloads";
+}
+
+} // namespace shell

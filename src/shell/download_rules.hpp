@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Which downloads a page may start, and where they go. The engine reports
+// no initiating frame for a download, only facts it sets itself on the
+// request; these rules decide on those facts alone.
+namespace shell {
+
+/// Whether a Content-Disposition value asks for the body to be saved, read
+/// as the engine reads it: the type before any ";" is "attachment".
+bool is_attachment(std::string_view content_disposition);
+
+/// The origin a URL's content comes from: its own, or for a blob: URL the
+/// origin of the page that made the blob; nullopt for URLs without one
+/// (data:, about:) and for text that is no URL.
+std::optional<std::string> source_origin(std::string_view url);
+
+/// What the engine tells of a response that asks to be saved.
+struct SavedResponse {
+    std::string url;         ///< after redirects
+    std::string fetch_site;  ///< the Sec-Fetch-Site request header, or empty
+    std::string referrer;    ///< the Referer request header, or empty
+    bool main_frame = false; ///< for the page itself, not for a frame in it
+};
+
+/// Whether the page of `page_origin` may save the response: a page of its
+/// origin started the navigation, and a frame in it (unlike the main frame)
+/// shows its own origin, not another's. Sec-Fetch-Site "same-origin" says
+/// the starter has the URL's origin; the Referer carries the starter's
+/// origin unless a policy removed it. A page can remove the Referer but
+/// forge neither, so a navigation that shows neither counts as another's.
+bool may_save_response(const SavedResponse& response, std::string_view page_origin);
+
+/// Whether the page of `page_origin` may save what a link points to, for a
+/// download that the engine began at a link (the download attribute, a
+/// blob: or data: link). The engine honours the attribute only on links to
+/// the linking page's own origin, and a blob: URL names the origin that made
+/// it; a data: URL names no origin, so it counts as another page's.
+bool may_save_link(std::string_view url, std::string_view page_origin);
+
+/// Where downloads go: the desktop's download folder, unless there is none,
+/// it is relative, or it is the home folder itself; then `home`/Downloads.
+std::filesystem::path choose_download_folder(const std::optional<std::filesystem::path>& desktop_folder,
+                                             const std::filesystem::path& home);
+
+} // namespace shell

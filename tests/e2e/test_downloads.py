@@ -1,0 +1,253 @@
+"""Downloads: where they are saved and under which name, who may start one, what the user hears.
+
+Each test runs one client whose service page starts downloads: attachments,
+blob: and data: links, from its main frame, from frames of its own origin and
+from frames of another origin (the update stand-in's host, www.tarvik.com).
+The desktop's notification service and file manager are stand-ins on the
+test's session bus that record what they are asked.
+"""
+import os
+import time
+from pathlib import Path
+from urllib.parse import quote
+
+import pytest
+
+from harness import service_site, update_site
+from harness.desktop_bus import DesktopBus
+from harness.limits import DOWNLOADS_DONE, REVEALED, SETTLE
+from harness.tls_server import Reply
+from harness.waiting import wait_until
+
+OTHER = update_site.ORIGIN
+FINISHED, FAILED, BLOCKED = "下载完成", "下载失败", "已阻止下载"
+SHOW = "在文件夹中显示"
+APP_NAME, APP_ID = "TarvikOrvela2.0", "com.tarvik.orvela2"
+
+
+def attachment(disposition, body, **timing):
+    headers = (("Content-Type", "application/octet-stream"), ("Content-Disposition", disposition))
+    return lambda _request: Reply(200, body, headers, **timing)
+
+
+def html(markup):
+    headers = (("Content-Type", "text/html; charset=utf-8"), ("Cache-Control", "no-store"))
+    return lambda _request: Reply(200, markup.encode(), headers)
+
+
+def on_load(script):
+    return f'<script>window.addEventListener("load", () => {{ {script} }});</script>'
+
+
+def click_link(href, name):
+    """A script that clicks a link with a download attribute, as an export button would."""
+    return on_load(f'const a = document.createElement("a"); a.href = {href}; a.download = "{name}";'
+                   " document.body.appendChild(a); a.click();")
+
+
+BLOB = 'URL.createObjectURL(new Blob(["made by the page\\n"], {type: "text/plain"}))'
+
+
+def snapshot(root: Path):
+    """Everything under `root`, hidden files too: {relative path: ("dir",) | ("file", bytes) | ("link", target)}."""
+    found = {}
+    for path in root.rglob("*"):
+        name = str(path.relative_to(root))
+        if path.is_symlink():
+            found[name] = ("link", os.readlink(path))
+        elif path.is_dir():
+            found[name] = ("dir",)
+        else:
+            found[name] = ("file", path.read_bytes())
+    return found
+
+
+def changes(before, after):
+    """What was added or changed (with its new state) or removed (None)."""
+    changed = {name: state for name, state in after.items() if before.get(name) != state}
+    changed.update({name: None for name in before if name not in after})
+    return changed
+
+
+def saved_files(folder: Path):
+    """{name: content} of the visible files in `folder`; None while a partial file is in it."""
+    if not folder.is_dir():
+        return {}
+    entries = list(folder.iterdir())
+    if any(entry.name.startswith(".") for entry in entries):
+        return None
+    return {entry.name: entry.read_bytes() for entry in entries if entry.is_file()}
+
+
+def wait_saved(folder, names, client):
+    """Waits until exactly `names` are saved in `folder`, with no partial file left; returns them."""
+    def done():
+        files = saved_files(folder)
+        return files if files is not None and set(files) == set(names) else None
+    return wait_until(done, DOWNLOADS_DONE, f"{sorted(names)} saved in {folder}", unless=client.gone)
+
+
+def markup_escaped(text):
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+@pytest.fixture
+def desktop(xsession, tmp_path):
+    """Notification service and file manager stand-ins on the test's session bus."""
+    with DesktopBus(xsession.env, tmp_path / "desktop") as bus:
+        yield bus
+
+
+# (Content-Disposition, the name the file is saved under)
+NAMED = [
+    ('attachment; filename="plain.csv"', "plain.csv"),
+    ("attachment; filename*=UTF-8''" + quote("报告.csv"), "报告.csv"),
+    ("attachment; filename*=UTF-8''" + quote("R&D 汇总.txt"), "R&D 汇总.txt"),
+    ('attachment; filename="../../.bashrc"', "bashrc"),
+    ('attachment; filename="ctl\x01\x7fname.txt"', "ctl__name.txt"),
+    ("attachment; filename*=UTF-8''new%0Aline.txt", "new_line.txt"),
+    ('attachment; filename="..."', "download"),
+    ('attachment; filename="victim.txt"', "victim (1).txt"),  # victim.txt is there already
+    ('attachment; filename="report.pdf"', "report.pdf"),
+    ('attachment; filename="report.pdf"', "report (1).pdf"),  # either of the two may come first
+]
+
+
+def test_attachments_get_plain_free_names_and_touch_nothing_else(start_client, standins, profile,
+                                                                   desktop):
+    downloads = profile.home / "Downloads"
+    downloads.mkdir()
+    (downloads / "victim.txt").write_bytes(b"the user's own file\n")
+    (profile.home / ".bashrc").write_bytes(b"# the user's shell\n")
+    bodies = [f"case {i}: {disposition!r}\n".encode() for i, (disposition, _) in enumerate(NAMED)]
+    frames = ""
+    for i, (disposition, _) in enumerate(NAMED):
+        standins.service.serve(f"/export/{i}", attachment(disposition, bodies[i]))
+        frames += f'<iframe hidden src="/export/{i}"></iframe>'
+    standins.service.use_page(service_site.with_body(frames))
+    before = snapshot(profile.home)
+
+    client = start_client().client
+    names = [name for _, name in NAMED]
+    saved = wait_saved(downloads, names + ["victim.txt"], client)
+    notices = desktop.wait_notices(FINISHED, len(NAMED), DOWNLOADS_DONE, unless=client.gone)
+
+    for i, name in enumerate(names[:-2]):
+        assert saved[name] == bodies[i], name
+    assert {saved["report.pdf"], saved["report (1).pdf"]} == set(bodies[-2:])
+    # The service advertises markup, so "&" comes escaped.
+    assert sorted(notice.body for notice in notices) == sorted(markup_escaped(name) for name in names)
+    for notice in notices:
+        assert notice.actions == (("default", SHOW), ("show", SHOW)), notice
+        assert (notice.app_name, notice.hints.get("desktop-entry")) == (APP_NAME, APP_ID), notice
+
+    by_name = {notice.body: notice for notice in notices}
+    for name, action in (("plain.csv", "default"), ("报告.csv", "show")):
+        desktop.invoke(by_name[name].id, action)
+        uri = (downloads / name).as_uri()
+        wait_until(lambda: [uri] in desktop.shown_items(), REVEALED, f"{name} shown in the file manager",
+                   unless=client.gone)
+
+    time.sleep(SETTLE)
+    assert changes(before, snapshot(profile.home)) == {
+        f"Downloads/{name}": ("file", saved[name]) for name in names}
+    assert len(desktop.notices()) == len(NAMED)
+
+
+def test_frames_of_another_origin_may_not_download(start_client, standins, profile, desktop):
+    downloads = profile.home / "Downloads"
+    downloads.mkdir()
+    (downloads / "report.pdf").write_bytes(b"the user's own report\n")
+    standins.service.serve("/export/own", attachment('attachment; filename="own-frame.txt"', b"ours\n"))
+    standins.update.scenario = update_site.by_path({
+        "/export": attachment('attachment; filename="report.pdf"', b"not the user's\n"),
+        "/blob-link": html(click_link(BLOB, "report.pdf")),
+        "/own-link": html(click_link('"/export"', "report.pdf")),
+    })
+    standins.service.use_page(service_site.with_body(
+        '<iframe hidden src="/export/own"></iframe>'  # the service's own: saved
+        f'<iframe hidden src="{OTHER}/export"></iframe>'  # refused, as are the next two
+        f'<iframe src="{OTHER}/blob-link"></iframe>'
+        f'<iframe src="{OTHER}/own-link"></iframe>'))
+    before = snapshot(profile.home)
+
+    client = start_client().client
+    blocked = desktop.wait_notices(BLOCKED, 3, DOWNLOADS_DONE, unless=client.gone)
+    wait_saved(downloads, ["report.pdf", "own-frame.txt"], client)
+    desktop.wait_notices(FINISHED, 1, DOWNLOADS_DONE, unless=client.gone)
+
+    time.sleep(SETTLE)
+    assert [notice.body for notice in blocked] == [OTHER] * 3
+    assert len(desktop.notices(BLOCKED)) == 3
+    assert changes(before, snapshot(profile.home)) == {"Downloads/own-frame.txt": ("file", b"ours\n")}
+
+
+@pytest.mark.parametrize("markup, saved, blocked_body", [
+    pytest.param(on_load('location.href = "/export/main";'), ("main.txt", b"main\n"), None,
+                 id="the page navigates to an attachment"),
+    pytest.param(click_link(BLOB, "blob.txt"), ("blob.txt", b"made by the page\n"), None,
+                 id="the page clicks a blob link"),
+    # data: URLs name no origin: nothing tells the page's own from another's.
+    pytest.param(click_link('"data:text/plain,made%20by%20the%20page"', "data.txt"), None, "",
+                 id="the page clicks a data link"),
+    # Made after the load event: navigating the page would stop its loading.
+    pytest.param(on_load(f'document.body.insertAdjacentHTML("beforeend", '
+                         f'\'<iframe src="{OTHER}/navigate-top"></iframe>\');'), None, OTHER,
+                 id="a frame of another origin navigates the page to its attachment"),
+])
+def test_downloads_through_the_main_frame(start_client, standins, profile, desktop, markup, saved,
+                                         blocked_body):
+    standins.service.serve("/export/main", attachment('attachment; filename="main.txt"', b"main\n"))
+    standins.update.scenario = update_site.by_path({
+        "/export": attachment('attachment; filename="evil.txt"', b"evil\n"),
+        "/navigate-top": html(on_load(f'top.location.href = "{OTHER}/export";')),
+    })
+    standins.service.use_page(service_site.with_body(markup))
+    before = snapshot(profile.home)
+
+    client = start_client().client
+    if saved:
+        name, content = saved
+        desktop.wait_notices(FINISHED, 1, DOWNLOADS_DONE, unless=client.gone)
+        expected = {"Downloads": ("dir",), f"Downloads/{name}": ("file", content)}
+    else:
+        blocked = desktop.wait_notices(BLOCKED, 1, DOWNLOADS_DONE, unless=client.gone)
+        assert [notice.body for notice in blocked] == [blocked_body]
+        expected = {}
+
+    time.sleep(SETTLE)
+    assert changes(before, snapshot(profile.home)) == expected
+    assert len(desktop.notices()) == 1
+
+
+def test_a_transfer_cut_short_leaves_no_file(start_client, standins, profile, desktop):
+    body = bytes(range(256)) * 400
+    standins.service.serve("/export/cut", attachment('attachment; filename="cut.bin"', body,
+                                                     cut_after=len(body) // 3))
+    standins.service.use_page(service_site.with_body(on_load('location.href = "/export/cut";')))
+    before = snapshot(profile.home)
+
+    client = start_client().client
+    failed = desktop.wait_notices(FAILED, 1, DOWNLOADS_DONE, unless=client.gone)
+
+    time.sleep(SETTLE)
+    assert [notice.body for notice in failed] == ["cut.bin"]
+    # The folder was made for the download; the partial file is gone with it.
+    assert changes(before, snapshot(profile.home)) == {"Downloads": ("dir",)}
+    assert len(desktop.notices()) == 1
+
+
+def test_without_a_notification_service_the_file_is_saved_quietly(start_client, standins, profile):
+    # The desktop's own download folder, which does not exist yet.
+    (profile.config / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/导出/月报"\n')
+    standins.service.serve("/export/main", attachment('attachment; filename="main.txt"', b"main\n"))
+    standins.service.use_page(service_site.with_body(on_load('location.href = "/export/main";')))
+    before = snapshot(profile.home)
+
+    client = start_client().client
+    wait_saved(profile.home / "导出" / "月报", ["main.txt"], client)
+
+    time.sleep(SETTLE)
+    assert changes(before, snapshot(profile.home)) == {
+        "导出": ("dir",), "导出/月报": ("dir",), "导出/月报/main.txt": ("file", b"main\n")}
+    assert client.stderr == b""

@@ -1,0 +1,144 @@
+#include "shell/download_rules.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+constexpr const char* service = "https://orvela.tarvik.com";
+}
+
+TEST(DownloadRules, AttachmentIsTheTypeBeforeAnyParameter) {
+    struct {
+        const char* value;
+        bool expected;
+    } cases[] = {
+        {"attachment", true},
+        {"attachment; filename=\"a.csv\"", true},
+        {"ATTACHMENT;filename=a.csv", true},
+        {"  attachment  ; filename*=UTF-8''%E6%8A%A5.csv", true},
+        {"\tattachment", true},
+        {"inline", false},
+        {"inline; filename=\"attachment\"", false},
+        {"attachments", false},
+        {"attachment-like", false},
+        {"", false},
+        {";attachment", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::is_attachment(c.value), c.expected) << "value: " << c.value;
+}
+
+TEST(DownloadRules, SourceOriginLooksInsideBlobUrls) {
+    struct {
+        const char* url;
+        const char* expected; // nullptr: none
+    } cases[] = {
+        {"https://orvela.tarvik.com/export?id=1", service},
+        {"blob:https://orvela.tarvik.com/2f0e1c3a-55aa-4d8e-9c1b-0d6f8b7e9a10", service},
+        {"BLOB:https://www.tarvik.com/uuid", "https://www.tarvik.com"},
+        {"blob:orvela://localhost/uuid", "orvela://localhost"},
+        {"https://orvela.tarvik.com:8443/x", "https://orvela.tarvik.com:8443"},
+        {"data:text/plain,hello", nullptr},
+        {"blob:null/uuid", nullptr},
+        {"about:blank", nullptr},
+        {"blob:", nullptr},
+        {"not a url", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto origin = shell::source_origin(c.url);
+        if (c.expected)
+            EXPECT_EQ(origin.value_or("(none)"), c.expected) << "url: " << c.url;
+        else
+            EXPECT_FALSE(origin) << "url: " << c.url << " gave " << *origin;
+    }
+}
+
+TEST(DownloadRules, ResponseIsThePagesOnlyOnFactsTheEngineSets) {
+    constexpr bool main_frame = true;
+    constexpr bool frame = false;
+    struct {
+        const char* what;
+        shell::SavedResponse response;
+        bool expected;
+    } cases[] = {
+        {"the page's own export",
+         {"https://orvela.tarvik.com/export", "same-origin", "https://orvela.tarvik.com/", main_frame},
+         true},
+        {"the page's export without a Referer",
+         {"https://orvela.tarvik.com/export", "same-origin", "", main_frame},
+         true},
+        {"the page's export redirected elsewhere",
+         {"https://files.example.com/a.csv", "cross-site", "https://orvela.tarvik.com/app", main_frame},
+         true},
+        {"a Referer cut down to the origin",
+         {"https://files.example.com/a.csv", "cross-site", "https://orvela.tarvik.com", main_frame},
+         true},
+        {"a frame of another origin navigating the page to its own file",
+         {"https://www.tarvik.com/evil.txt", "same-origin", "https://www.tarvik.com/frame", main_frame},
+         false},
+        {"the same without a Referer", {"https://www.tarvik.com/evil.txt", "same-origin", "", main_frame}, false},
+        {"a frame of another origin navigating the page to the service's export",
+         {"https://orvela.tarvik.com/export", "same-site", "https://www.tarvik.com/frame", main_frame},
+         false},
+        {"the same without a Referer", {"https://orvela.tarvik.com/export", "same-site", "", main_frame}, false},
+        {"no page started it", {"https://orvela.tarvik.com/export", "none", "", main_frame}, false},
+        {"no facts at all", {"https://orvela.tarvik.com/export", "", "", main_frame}, false},
+        {"a Referer that is no URL",
+         {"https://files.example.com/a.csv", "cross-site", "orvela.tarvik.com", main_frame},
+         false},
+        // In a frame the file must come from the page's origin too.
+        {"the page's hidden frame of its own origin",
+         {"https://orvela.tarvik.com/export", "same-origin", "https://orvela.tarvik.com/", frame},
+         true},
+        {"the page's hidden frame of another origin",
+         {"https://www.tarvik.com/report.pdf", "same-site", "https://orvela.tarvik.com/", frame},
+         false},
+        {"the page's hidden frame redirected to another origin",
+         {"https://files.example.com/a.csv", "cross-site", "https://orvela.tarvik.com/", frame},
+         false},
+        {"a frame of another origin loading the service's export",
+         {"https://orvela.tarvik.com/export", "same-site", "https://www.tarvik.com/frame", frame},
+         false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::may_save_response(c.response, service), c.expected) << c.what;
+
+    // A page without an origin of its own owns nothing.
+    EXPECT_FALSE(shell::may_save_response({"data:text/plain,x", "same-origin", "", main_frame}, "null"));
+    EXPECT_FALSE(shell::may_save_response({"https://orvela.tarvik.com/", "same-origin", "", main_frame}, ""));
+}
+
+TEST(DownloadRules, LinkIsThePagesWhenItsUrlHasThePagesOrigin) {
+    struct {
+        const char* url;
+        const char* page_origin;
+        bool expected;
+    } cases[] = {
+        {"https://orvela.tarvik.com/export", service, true},
+        {"blob:https://orvela.tarvik.com/uuid", service, true},
+        {"blob:orvela://localhost/uuid", "orvela://localhost", true},
+        {"https://www.tarvik.com/evil.txt", service, false},
+        {"blob:https://www.tarvik.com/uuid", service, false},
+        {"http://orvela.tarvik.com/export", service, false},
+        {"data:text/plain,hello", service, false},
+        {"data:text/plain,hello", "null", false},
+        {"about:blank", "null", false},
+        {"https://orvela.tarvik.com/export", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::may_save_link(c.url, c.page_origin), c.expected)
+            << "url: " << c.url << " page: " << c.page_origin;
+}
+
+TEST(DownloadRules, DownloadFolderIsNeverTheHomeFolder) {
+    struct {
+        std::optional<std::filesystem::path> desktop_folder;
+        const char* expected;
+    } cases[] = {
+        {std::nullopt, "/home/u/Downloads"},   {"/home/u/下载", "/home/u/下载"},   {"/data/exports", "/data/exports"},
+        {"/home/u", "/home/u/Downloads"},      {"/home/u/", "/home/u/Downloads"},  {"/home/u/.", "/home/u/Downloads"},
+        {"/home/u/../u", "/home/u/Downloads"}, {"Downloads", "/home/u/Downloads"}, {"", "/home/u/Downloads"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::choose_download_folder(c.desktop_folder, "/home/u"), c.expected)
+            << "desktop folder: " << c.desktop_folder.value_or("(none)");
+}
