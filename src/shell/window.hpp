@@ -2,6 +2,7 @@
 
 #include "shell/app.hpp"
 #include "shell/detail/platform.hpp"
+#include "shell/geometry.hpp"
 #include "shell/url.hpp"
 
 #include <memory>
@@ -9,13 +10,6 @@
 #include <string>
 
 namespace shell {
-
-/// Logical pixels; the windowing system applies the monitor's scale.
-struct Size {
-    int width = 0;
-    int height = 0;
-    bool operator==(const Size&) const = default;
-};
 
 struct WindowDescription {
     std::string label;
@@ -53,6 +47,8 @@ public:
     WindowBuilder& inner_size(int width, int height);
     WindowBuilder& min_inner_size(int width, int height);
     WindowBuilder& maximized(bool maximized);
+    /// Places the window (its restored size, when maximized) in the middle of
+    /// the primary monitor's work area.
     WindowBuilder& centered();
 
     /// The window, shown, with its web view loading the URL. The App keeps

@@ -52,6 +52,20 @@ void on_destroy(GtkWidget*, gpointer data) {
 
 } // namespace
 
+GdkMonitor* primary_monitor() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    return monitor;
+}
+
+std::optional<Rect> work_area(GdkMonitor* monitor) {
+    if (!monitor) return std::nullopt;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return Rect{area.x, area.y, area.width, area.height};
+}
+
 void NativeWindowDelete::operator()(NativeWindow* native) const {
     if (native->window) {
         g_signal_handlers_disconnect_by_data(native->window, native);
@@ -76,7 +90,12 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
         geometry.min_height = d.min_inner_size->height;
         gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     }
-    if (d.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    // Placed by hand: the toolkit's own centring picks the monitor under the
+    // pointer. The work area is in logical pixels, as the size is.
+    if (auto area = d.centered ? work_area(primary_monitor()) : std::nullopt) {
+        Point at = place_centred(d.inner_size, *area, *area);
+        gtk_window_move(window, at.x, at.y);
+    }
     if (const Image& icon = app.core.context.default_window_icon; !icon.rgba.empty())
         gtk_window_set_icon(window, make_pixbuf(icon).get());
 

@@ -1,0 +1,23 @@
+#include "shell/geometry.hpp"
+
+#include <algorithm>
+
+namespace shell {
+namespace {
+
+// The start of a span of `length` centred on [target, target + target_length),
+// kept within [bound, bound + bound_length) with its start winning.
+int centred_start(int length, int target, int target_length, int bound, int bound_length) {
+    int start = target + (target_length - length) / 2;
+    start = std::min(start, bound + bound_length - length);
+    return std::max(start, bound);
+}
+
+} // namespace
+
+Point place_centred(Size size, const Rect& target, const Rect& bounds) {
+    return {centred_start(size.width, target.x, target.width, bounds.x, bounds.width),
+            centred_start(size.height, target.y, target.height, bounds.y, bounds.height)};
+}
+
+} // namespace shell
