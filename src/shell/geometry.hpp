@@ -29,4 +29,15 @@ struct Rect {
 /// within reach.
 Point place_centred(Size size, const Rect& target, const Rect& bounds);
 
+/// Content size of a window a page opens when it asks for none.
+inline constexpr Size default_popup_size{800, 600};
+/// Below this a page's window is too small to use or to notice.
+inline constexpr Size min_popup_size{100, 100};
+
+/// The content size of a window that a page opens: what the page asked for
+/// (a zero or negative side: nothing asked, the default), at least
+/// min_popup_size and at most `bounds`, the work area it opens in (a zero
+/// side: not known, no limit).
+Size popup_size(Size requested, Size bounds);
+
 } // namespace shell

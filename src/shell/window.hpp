@@ -21,21 +21,27 @@ struct WindowDescription {
     bool centered = false;
 };
 
+/// Who asked for a window: the program, or a page (window.open).
+enum class OpenedBy { program, page };
+
 /// A top-level window whose whole content is a web view, labelled as its
 /// web view. Owned by the App; UI thread only.
 class Window {
 public:
-    Window(std::string label, detail::NativeWindowPtr native);
+    Window(std::string label, detail::NativeWindowPtr native, OpenedBy opened_by = OpenedBy::program);
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     const std::string& label() const { return m_label; }
+    /// Windows that pages open do not keep the program running.
+    OpenedBy opened_by() const { return m_opened_by; }
     /// The backend's side of the window.
     detail::NativeWindow& native() const { return *m_native; }
 
 private:
     std::string m_label;
     detail::NativeWindowPtr m_native;
+    OpenedBy m_opened_by;
 };
 
 /// Describes a web-view window step by step, then builds it. UI thread only.

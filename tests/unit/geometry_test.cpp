@@ -37,3 +37,25 @@ TEST(Geometry, PlacesWindowsCentredWithinTheirBounds) {
     for (const auto& c : cases)
         EXPECT_EQ(shell::place_centred(c.size, c.target, c.bounds), c.expected) << c.what;
 }
+
+TEST(Geometry, SizesPopupsWithinSaneBounds) {
+    const Size work_area{1620, 1040};
+    struct {
+        const char* what;
+        Size requested;
+        Size bounds;
+        Size expected;
+    } cases[] = {
+        {"as asked", {480, 360}, work_area, {480, 360}},
+        {"nothing asked", {0, 0}, work_area, shell::default_popup_size},
+        {"one side asked", {480, 0}, work_area, {480, 600}},
+        {"negative sides", {-5, -1}, work_area, shell::default_popup_size},
+        {"too small to see", {1, 20}, work_area, shell::min_popup_size},
+        {"larger than the work area", {5000, 4000}, work_area, work_area},
+        {"default larger than the work area", {0, 0}, {640, 480}, {640, 480}},
+        {"work area below the least size", {0, 50}, {80, 60}, {80, 60}},
+        {"work area not known", {5000, 10}, {0, 0}, {5000, 100}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::popup_size(c.requested, c.bounds), c.expected) << c.what;
+}

@@ -3,8 +3,9 @@
 The page reports its window "load" event (and every later resize) with the
 viewport size and the page's own clock (ms since navigation started), so a
 test knows the page was fetched over trusted TLS, run and laid out. A test
-may serve a variant of it (`with_body`, `ServiceSite.use_page`). Any page,
-ours or the application's own, may POST findings to PROBE_REPORT.
+may serve a variant of it (`with_body`, `ServiceSite.use_page`), and pages
+of its own at other paths. Any page, ours or the application's own, may
+POST findings to PROBE_REPORT.
 """
 import json
 import secrets
@@ -61,17 +62,17 @@ class ServiceSite:
     def __init__(self):
         self._lock = threading.Lock()
         self._issued = []
-        self._body = _PAGE
+        self._pages = {"/": _PAGE}
 
     def reset(self):
         with self._lock:
             self._issued.clear()
-            self._body = _PAGE
+            self._pages = {"/": _PAGE}
 
-    def use_page(self, body: bytes):
-        """Serves `body` (e.g. from with_body) at "/" until the next reset."""
+    def use_page(self, body: bytes, path="/"):
+        """Serves `body` (e.g. from with_body) at `path` until the next reset."""
         with self._lock:
-            self._body = body
+            self._pages[path] = body
 
     @property
     def issued_cookies(self):
@@ -80,15 +81,17 @@ class ServiceSite:
 
     def respond(self, request):
         path = urlsplit(request.path).path
-        if request.method == "GET" and path == "/":
-            return self._page(request)
+        with self._lock:
+            body = self._pages.get(path)
+        if request.method == "GET" and body is not None:
+            return self._page(request, body)
         if request.method == "POST" and path in (LOAD_REPORT, VIEWPORT_REPORT):
             return Reply(204, headers=(("Cache-Control", "no-store"),))
         if request.method in ("POST", "OPTIONS") and path == PROBE_REPORT:
             return Reply(204, headers=_PROBE_HEADERS)
         return Reply(404, b"not here\n", (("Content-Type", "text/plain"),))
 
-    def _page(self, request):
+    def _page(self, request, body):
         headers = [("Content-Type", "text/html; charset=utf-8"), ("Cache-Control", "no-store")]
         if cookie_value(request) is None:
             value = secrets.token_hex(16)
@@ -96,8 +99,6 @@ class ServiceSite:
                 self._issued.append(value)
             headers.append(("Set-Cookie", f"{COOKIE_NAME}={value}; Max-Age={_TEN_YEARS}; "
                                           "Path=/; Secure; HttpOnly; SameSite=Lax"))
-        with self._lock:
-            body = self._body
         return Reply(200, body, tuple(headers))
 
 
