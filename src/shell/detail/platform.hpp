@@ -83,4 +83,8 @@ Result<void> open_native_url(const std::string& url);
 /// Shows the existing file or folder at absolute `path` in the file manager.
 void reveal_native_item(const std::string& path, bridge::Responder responder);
 
+/// The proxies the desktop's settings name for `url`, best first.
+/// Thread-safe; blocks (see shell::system_proxies).
+Result<std::vector<std::string>> native_proxies(const std::string& url);
+
 } // namespace shell::detail
