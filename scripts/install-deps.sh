@@ -11,6 +11,8 @@ packages=(
   # tests: display, window manager, accessibility, TLS stand-ins
   xvfb openbox x11-utils xdotool imagemagick
   python3 python3-pytest python3-xlib python3-pyatspi python3-gi gir1.2-webkit2-4.1 at-spi2-core dbus-x11
+  # the desktop's proxy settings: GIO's resolvers, the schema and gsettings to set them
+  glib-networking gsettings-desktop-schemas libglib2.0-bin
   openssl ca-certificates iproute2 util-linux procps
   fonts-noto-cjk
   # icons, Windows resources (MinGW-w64 windres + its preprocessor and headers), packages

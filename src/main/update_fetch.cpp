@@ -1,6 +1,9 @@
 #include "main/update_fetch.hpp"
 
 #include "main/curl_api.hpp"
+#include "main/update_proxy.hpp"
+
+#include "shell/system_proxy.hpp"
 
 #include <charconv>
 #include <exception>
@@ -82,6 +85,13 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 shell::Error failed(std::string reason) { return shell::Error{shell::ErrorKind::network, std::move(reason)}; }
 
+// The proxy the web view would take for `url`. Settings that cannot be read
+// leave libcurl to the environment, as before the desktop had a say.
+std::optional<std::string> system_proxy_for(const std::string& url) {
+    auto proxies = shell::system_proxies(url);
+    return proxies ? curl_proxy(proxies.value()) : std::nullopt;
+}
+
 } // namespace
 
 shell::Result<UpdateReply> fetch_update_reply(const std::string& url) {
@@ -94,6 +104,9 @@ shell::Result<UpdateReply> fetch_update_reply(const std::string& url) {
     CurlSlistPtr headers(api->slist_append(nullptr, "Accept: */*"), CurlSlistFree{api->slist_free_all});
     if (!curl || !headers) return failed("the HTTP client cannot be made");
 
+    // Before the clock starts: reading the settings may mean running a
+    // configuration script.
+    std::optional<std::string> proxy = system_proxy_for(url);
     Exchange exchange;
     exchange.headers_deadline = Clock::now() + phase_limit;
     CURL* h = curl.get();
@@ -108,6 +121,11 @@ shell::Result<UpdateReply> fetch_update_reply(const std::string& url) {
         set(CURLOPT_HEADERDATA, &exchange) == CURLE_OK && set(CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
         set(CURLOPT_WRITEDATA, &exchange) == CURLE_OK && set(CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
         set(CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK && set(CURLOPT_XFERINFODATA, &exchange) == CURLE_OK;
+    // The system's answer is final: it has weighed its own exceptions, and
+    // no_proxy from the environment must not overrule it.
+    if (proxy)
+        configured =
+            configured && set(CURLOPT_PROXY, proxy->c_str()) == CURLE_OK && set(CURLOPT_NOPROXY, "") == CURLE_OK;
     if (!configured) return failed("the HTTP client does not take its settings");
     if (CURLcode code = api->easy_perform(h); code != CURLE_OK) return failed(api->easy_strerror(code));
     if (!exchange.body_deadline) return failed("no final response");

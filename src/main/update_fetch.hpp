@@ -14,10 +14,12 @@ struct UpdateReply {
 };
 
 /// GETs `url` once with a fresh HTTPS client: certificate and host name
-/// verified, at most 10 redirects and none that leave https, the proxy
-/// from the environment, only "accept: */*" beyond what HTTP needs. The
-/// final response's headers must arrive within 30 s, its body within 30 s
-/// more. The status is not looked at. Fails with kind network.
+/// verified, at most 10 redirects and none that leave https, the proxy that
+/// the system names for `url` (the desktop's settings, as for the web view)
+/// or else the one from the environment, only "accept: */*" beyond what
+/// HTTP needs. The final response's headers must arrive within 30 s, its
+/// body within 30 s more. The status is not looked at. Blocks: worker
+/// threads only. Fails with kind network.
 shell::Result<UpdateReply> fetch_update_reply(const std::string& url);
 
 } // namespace orvela

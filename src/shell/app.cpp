@@ -6,6 +6,7 @@
 #include "shell/exit.hpp"
 #include "shell/window.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <exception>
 #include <string>
@@ -40,11 +41,29 @@ Window* AppState::find_window(std::string_view label) const {
     return it == windows.end() ? nullptr : it->second.get();
 }
 
+std::string AppState::next_popup_label() {
+    std::string label;
+    do {
+        label = "popup-" + std::to_string(++popups_opened);
+    } while (windows.contains(label));
+    return label;
+}
+
+std::size_t AppState::open_popups() const {
+    return static_cast<std::size_t>(std::count_if(
+        windows.begin(), windows.end(), [](const auto& entry) { return entry.second->opened_by() == OpenedBy::page; }));
+}
+
 void AppState::window_closed(std::string_view label) {
     std::string name(label);
     events.forget(name);
-    if (auto it = windows.find(label); it != windows.end()) windows.erase(it);
-    if (windows.empty()) quit_native_loop(*native);
+    auto closed = windows.find(label);
+    bool program_window_left = std::any_of(windows.begin(), windows.end(), [&](const auto& entry) {
+        return entry.first != label && entry.second->opened_by() == OpenedBy::program;
+    });
+    // Before the window is forgotten: the backend ends its page with the loop.
+    if (!program_window_left) quit_native_loop(*native);
+    if (closed != windows.end()) windows.erase(closed);
 }
 
 } // namespace detail

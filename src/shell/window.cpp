@@ -6,8 +6,8 @@
 
 namespace shell {
 
-Window::Window(std::string label, detail::NativeWindowPtr native)
-    : m_label(std::move(label)), m_native(std::move(native)) {}
+Window::Window(std::string label, detail::NativeWindowPtr native, OpenedBy opened_by)
+    : m_label(std::move(label)), m_native(std::move(native)), m_opened_by(opened_by) {}
 
 WindowBuilder::WindowBuilder(App& app, std::string label, Url url) : m_app(app) {
     m_description.label = std::move(label);

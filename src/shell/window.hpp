@@ -2,6 +2,7 @@
 
 #include "shell/app.hpp"
 #include "shell/detail/platform.hpp"
+#include "shell/geometry.hpp"
 #include "shell/url.hpp"
 
 #include <memory>
@@ -9,13 +10,6 @@
 #include <string>
 
 namespace shell {
-
-/// Logical pixels; the windowing system applies the monitor's scale.
-struct Size {
-    int width = 0;
-    int height = 0;
-    bool operator==(const Size&) const = default;
-};
 
 struct WindowDescription {
     std::string label;
@@ -27,21 +21,27 @@ struct WindowDescription {
     bool centered = false;
 };
 
+/// Who asked for a window: the program, or a page (window.open).
+enum class OpenedBy { program, page };
+
 /// A top-level window whose whole content is a web view, labelled as its
 /// web view. Owned by the App; UI thread only.
 class Window {
 public:
-    Window(std::string label, detail::NativeWindowPtr native);
+    Window(std::string label, detail::NativeWindowPtr native, OpenedBy opened_by = OpenedBy::program);
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     const std::string& label() const { return m_label; }
+    /// Windows that pages open do not keep the program running.
+    OpenedBy opened_by() const { return m_opened_by; }
     /// The backend's side of the window.
     detail::NativeWindow& native() const { return *m_native; }
 
 private:
     std::string m_label;
     detail::NativeWindowPtr m_native;
+    OpenedBy m_opened_by;
 };
 
 /// Describes a web-view window step by step, then builds it. UI thread only.
@@ -53,6 +53,8 @@ public:
     WindowBuilder& inner_size(int width, int height);
     WindowBuilder& min_inner_size(int width, int height);
     WindowBuilder& maximized(bool maximized);
+    /// Places the window (its restored size, when maximized) in the middle of
+    /// the primary monitor's work area.
     WindowBuilder& centered();
 
     /// The window, shown, with its web view loading the URL. The App keeps

@@ -5,6 +5,8 @@
 #include "shell/detail/platform.hpp"
 #include "shell/result.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,10 +35,18 @@ struct AppState {
     NativeAppPtr native;
     // After the backend, so that windows go before what they live in.
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
+    /// How many windows pages have opened so far; numbers their labels.
+    std::uint64_t popups_opened = 0;
 
     bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread; }
     Window* find_window(std::string_view label) const;
-    /// Forgets a window that the user closed; the loop ends with the last.
+    /// A label for the next window a page opens: "popup-N", never "main" nor
+    /// one in use, so no grant meant for the program's windows matches it.
+    std::string next_popup_label();
+    /// The windows that pages opened and that are still open.
+    std::size_t open_popups() const;
+    /// Forgets a window that closed. The loop ends once no window that the
+    /// program opened is left: those that pages opened go with it.
     void window_closed(std::string_view label);
 };
 

@@ -50,6 +50,7 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state);
 /// Runs the event loop on the calling thread until quit_native_loop;
 /// `on_ready` runs once, when the loop has started.
 void run_native_loop(NativeApp& app, std::function<void()> on_ready);
+/// Ends the loop, and with it the pages of every window still known.
 void quit_native_loop(NativeApp& app);
 
 /// Queues `task` on the UI thread's loop. Thread-safe; the Dispatcher is
@@ -57,7 +58,9 @@ void quit_native_loop(NativeApp& app);
 void enqueue_native_task(std::function<void()> task);
 
 /// The window with its web view, shown, loading the description's URL.
-/// When the user closes it the backend calls AppState::window_closed.
+/// When the user closes it the backend calls AppState::window_closed. Its
+/// pages may open windows of their own, which the backend adds to AppState
+/// as windows opened by a page.
 Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescription& description);
 
 /// Window, web-view and monitor queries and the user's folders: the
@@ -79,5 +82,9 @@ Result<void> open_native_url(const std::string& url);
 
 /// Shows the existing file or folder at absolute `path` in the file manager.
 void reveal_native_item(const std::string& path, bridge::Responder responder);
+
+/// The proxies the desktop's settings name for `url`, best first.
+/// Thread-safe; blocks (see shell::system_proxies).
+Result<std::vector<std::string>> native_proxies(const std::string& url);
 
 } // namespace shell::detail

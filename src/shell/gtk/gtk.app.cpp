@@ -55,7 +55,13 @@ void run_native_loop(NativeApp&, std::function<void()> on_ready) {
     gtk_main();
 }
 
-void quit_native_loop(NativeApp&) { gtk_main_quit(); }
+void quit_native_loop(NativeApp& app) {
+    // Pages end with the program, not after it: left to notice on their own
+    // that it has gone, their processes report failed loads on our stderr.
+    for (const auto& [label, window] : app.state.windows)
+        webkit_web_view_terminate_web_process(window->native().webview);
+    gtk_main_quit();
+}
 
 void enqueue_native_task(std::function<void()> task) {
     // The source owns the task and frees it whether or not it ever runs.

@@ -37,6 +37,8 @@ using GBytesPtr = Owned<GBytes, g_bytes_unref>;
 using GVariantPtr = Owned<GVariant, g_variant_unref>;
 using GErrorPtr = Owned<GError, g_error_free>;
 using GCharPtr = Owned<gchar, g_free>;
+/// A NULL-terminated array of strings, freed with its strings.
+using GStrvPtr = Owned<gchar*, g_strfreev>;
 
 /// Hands a GError** out-parameter to a call and gives what it stored to
 /// `owner` when the call's full expression ends:

@@ -43,15 +43,37 @@ void on_destroy(GtkWidget*, gpointer data) {
     auto* native = static_cast<NativeWindow*>(data);
     native->window = nullptr; // GTK is already tearing it down
     g_signal_handlers_disconnect_by_data(native->webview, native);
-    // The page's process ends with its window, now: left to notice on its own
-    // that the program has gone, it reports its failed loads on our stderr.
-    webkit_web_view_terminate_web_process(native->webview);
     AppState& state = native->app.state;
     std::string label = native->label;
     state.window_closed(label); // deletes `native`
 }
 
 } // namespace
+
+GtkWindow* new_toplevel(const NativeApp& app) {
+    auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    if (const Image& icon = app.core.context.default_window_icon; !icon.rgba.empty())
+        gtk_window_set_icon(window, make_pixbuf(icon).get());
+    return window;
+}
+
+void forward_destroy(NativeWindow& native) {
+    g_signal_connect_data(native.window, "destroy", G_CALLBACK(on_destroy), &native, nullptr, G_CONNECT_DEFAULT);
+}
+
+GdkMonitor* primary_monitor() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    return monitor;
+}
+
+std::optional<Rect> work_area(GdkMonitor* monitor) {
+    if (!monitor) return std::nullopt;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return Rect{area.x, area.y, area.width, area.height};
+}
 
 void NativeWindowDelete::operator()(NativeWindow* native) const {
     if (native->window) {
@@ -69,7 +91,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
         app.web_context = std::move(context).value();
     }
 
-    auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    GtkWindow* window = new_toplevel(app);
     gtk_window_set_title(window, d.title.c_str());
     gtk_window_set_default_size(window, d.inner_size.width, d.inner_size.height);
     if (d.min_inner_size) {
@@ -78,21 +100,25 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
         geometry.min_height = d.min_inner_size->height;
         gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     }
-    if (d.centered) gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-    if (const Image& icon = app.core.context.default_window_icon; !icon.rgba.empty())
-        gtk_window_set_icon(window, make_pixbuf(icon).get());
+    // Placed by hand: the toolkit's own centring picks the monitor under the
+    // pointer. The work area is in logical pixels, as the size is.
+    if (auto area = d.centered ? work_area(primary_monitor()) : std::nullopt) {
+        Point at = place_centred(d.inner_size, *area, *area);
+        gtk_window_move(window, at.x, at.y);
+    }
 
     auto content = make_content_manager(app.core);
     auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
                                                  "user-content-manager", content.get(), nullptr));
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
+    allow_popups(app, webview);
     webkit_web_view_load_uri(webview, d.url.to_string().c_str());
 
     if (d.maximized) gtk_window_maximize(window);
     gtk_widget_show_all(GTK_WIDGET(window));
 
-    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, {}});
-    g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), native.get(), nullptr, G_CONNECT_DEFAULT);
+    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, {}, {}});
+    forward_destroy(*native);
     gtk::watch_downloads(*native);
     return native;
 }

@@ -2,10 +2,12 @@
 
 #include "shell/detail/platform.hpp"
 #include "shell/gtk/gtk.downloads.hpp"
+#include "shell/geometry.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <optional>
 #include <string>
 
 namespace shell::detail {
@@ -16,7 +18,25 @@ struct NativeWindow {
     std::string label;
     GtkWindow* window = nullptr;      // owned by GTK's list of toplevels; null once destroyed
     WebKitWebView* webview = nullptr; // owned by the window
+    std::string opener;               // label of the window whose page opened this one, if a page did
     gtk::PageDownloads downloads;
 };
+
+/// A new toplevel with the program's default icon, not shown.
+GtkWindow* new_toplevel(const NativeApp& app);
+
+/// Tells the application when `native`'s toplevel is destroyed, whoever
+/// destroys it (AppState::window_closed).
+void forward_destroy(NativeWindow& native);
+
+/// The primary monitor, or the first when none is marked primary; null
+/// without monitors.
+GdkMonitor* primary_monitor();
+
+/// `monitor`'s work area in logical pixels; nothing without a monitor.
+std::optional<Rect> work_area(GdkMonitor* monitor);
+
+/// Lets the pages of `webview` open windows (window.open), in gtk.popup.cpp.
+void allow_popups(NativeApp& app, WebKitWebView* webview);
 
 } // namespace shell::detail

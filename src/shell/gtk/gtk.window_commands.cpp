@@ -143,11 +143,8 @@ void add_window_queries(bridge::CommandTable& table, const AppState& state) {
 }
 
 void add_monitor_queries(bridge::CommandTable& table) {
-    table.add("window", "primary_monitor", [](Invocation& call) {
-        GdkMonitor* monitor = gdk_display_get_primary_monitor(display());
-        if (!monitor && gdk_display_get_n_monitors(display()) > 0) monitor = gdk_display_get_monitor(display(), 0);
-        call.responder.resolve(monitor_json(monitor));
-    });
+    table.add("window", "primary_monitor",
+              [](Invocation& call) { call.responder.resolve(monitor_json(primary_monitor())); });
     table.add("window", "available_monitors", [](Invocation& call) {
         json monitors = json::array();
         for (int i = 0; i < gdk_display_get_n_monitors(display()); ++i)

@@ -13,6 +13,9 @@ the service stand-in's PROBE_REPORT. Steps and results:
                                (opts: target, ctrlKey, ..., button, inner: click a child)
     ["frame", wire, args, sandbox] -> the invoke's result from a srcdoc child frame
                                (sandboxed if sandbox is a string), or {timeout: true}
+    ["popup", url]          -> {opened: did window.open(url) return a window?}; reports
+                               {waiting: "click"} at once, then waits for a real click
+                               anywhere in the page
 """
 import json
 from pathlib import Path
@@ -40,16 +43,19 @@ def host_args(label, url, size=(800, 600)):
     return [label, url, str(size[0]), str(size[1])]
 
 
-def wait_report(standins, timeout=PROBE_DONE, since=0.0, unless=None, kind=None):
-    """The JSON of the first probe report after `since` (with that "kind", if given)."""
+def wait_report(standins, timeout=PROBE_DONE, since=0.0, unless=None, kind=None, where=None):
+    """The JSON of the first probe report after `since` (with that "kind", if given, and
+    for which `where(report)` holds, if given)."""
     def match(request):
         if (request.host != service_site.HOST or request.at < since or request.method != "POST"
                 or request.path.split("?")[0] != service_site.PROBE_REPORT):
             return False
-        if kind is None:
+        if kind is None and where is None:
             return True
         report = json.loads(request.body)
-        return isinstance(report, dict) and report.get("kind") == kind
+        if kind is not None and not (isinstance(report, dict) and report.get("kind") == kind):
+            return False
+        return where is None or where(report)
     request = standins.requests.wait_for(match, timeout, f"a probe report {kind or ''}", unless)
     return json.loads(request.body)
 

@@ -20,6 +20,8 @@ PROMPT_SHOWN = 20       # offer served -> the update prompt is showing
 DIALOG_SHOWN = 30       # a probe step asked for a dialog -> its window is viewable
 BROWSER_STARTED = 20    # link accepted -> the default browser (or mail, phone app) was started
 PROMPT_EXIT = 5         # close request -> process gone
+POPUP_SHOWN = 30        # click on a page's window.open -> the popup is viewable, its page reported
+WINDOW_CLOSED = 10      # a window asked to close (by the user or a script) is gone
 
 # Downloads
 DOWNLOADS_DONE = 30     # page loaded -> its downloads are saved, refused or failed, and the notices sent

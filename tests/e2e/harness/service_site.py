@@ -3,8 +3,9 @@
 The page reports its window "load" event (and every later resize) with the
 viewport size and the page's own clock (ms since navigation started), so a
 test knows the page was fetched over trusted TLS, run and laid out. A test
-may serve a variant of it (`with_body`, `ServiceSite.use_page`) and more
-paths (`ServiceSite.serve`). Any page, ours or the application's own, may
+may serve a variant of it (`with_body`, `ServiceSite.use_page`), pages of
+its own at other paths (`use_page(body, path)`) and any answer at a path
+(`ServiceSite.serve`). Any page, ours or the application's own, may
 POST findings to PROBE_REPORT.
 """
 import json
@@ -62,19 +63,19 @@ class ServiceSite:
     def __init__(self):
         self._lock = threading.Lock()
         self._issued = []
-        self._body = _PAGE
+        self._pages = {"/": _PAGE}
         self._routes = {}
 
     def reset(self):
         with self._lock:
             self._issued.clear()
-            self._body = _PAGE
+            self._pages = {"/": _PAGE}
             self._routes.clear()
 
-    def use_page(self, body: bytes):
-        """Serves `body` (e.g. from with_body) at "/" until the next reset."""
+    def use_page(self, body: bytes, path="/"):
+        """Serves `body` (e.g. from with_body) at `path` until the next reset."""
         with self._lock:
-            self._body = body
+            self._pages[path] = body
 
     def serve(self, path, respond):
         """Answers GET `path` (query ignored) with respond(request) -> Reply until the next reset."""
@@ -88,10 +89,11 @@ class ServiceSite:
 
     def respond(self, request):
         path = urlsplit(request.path).path
-        if request.method == "GET" and path == "/":
-            return self._page(request)
         with self._lock:
+            body = self._pages.get(path)
             route = self._routes.get(path) if request.method == "GET" else None
+        if request.method == "GET" and body is not None:
+            return self._page(request, body)
         if route is not None:
             return route(request)
         if request.method == "POST" and path in (LOAD_REPORT, VIEWPORT_REPORT):
@@ -100,7 +102,7 @@ class ServiceSite:
             return Reply(204, headers=_PROBE_HEADERS)
         return Reply(404, b"not here\n", (("Content-Type", "text/plain"),))
 
-    def _page(self, request):
+    def _page(self, request, body):
         headers = [("Content-Type", "text/html; charset=utf-8"), ("Cache-Control", "no-store")]
         if cookie_value(request) is None:
             value = secrets.token_hex(16)
@@ -108,8 +110,6 @@ class ServiceSite:
                 self._issued.append(value)
             headers.append(("Set-Cookie", f"{COOKIE_NAME}={value}; Max-Age={_TEN_YEARS}; "
                                           "Path=/; Secure; HttpOnly; SameSite=Lax"))
-        with self._lock:
-            body = self._body
         return Reply(200, body, tuple(headers))
 
 

@@ -182,6 +182,13 @@ class X11:
         value = self._property(window_id, "_NET_FRAME_EXTENTS", Xatom.CARDINAL)
         return tuple(int(v) for v in value) if value is not None else (0, 0, 0, 0)
 
+    def work_area(self) -> Rect | None:
+        """What the window manager leaves for windows (_NET_WORKAREA of the first desktop)."""
+        value = self._property(self.root.id, "_NET_WORKAREA", Xatom.CARDINAL)
+        if value is None or len(value) < 4:
+            return None
+        return Rect(*(int(v) for v in value[:4]))
+
     def screen_size(self):
         size = self.root.get_geometry()
         return (size.width, size.height)

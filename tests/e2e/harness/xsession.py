@@ -18,18 +18,27 @@ _OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 <openbox_config xmlns="http://openbox.org/3.4/rc">
   <placement><policy>Smart</policy><center>no</center></placement>
   <desktops><number>1</number></desktops>
-  <margins><top>0</top><bottom>0</bottom><left>0</left><right>0</right></margins>
+  <margins><top>{top}</top><bottom>{bottom}</bottom>
+           <left>{left}</left><right>{right}</right></margins>
   <focus><focusNew>yes</focusNew></focus>
 </openbox_config>
 """
 
 
-class XSession:
-    """Context manager; `display` is ":N", `env` what a client needs to join."""
+NO_MARGINS = {"top": 0, "bottom": 0, "left": 0, "right": 0}
 
-    def __init__(self, workdir: Path, screen=SCREEN):
+
+class XSession:
+    """Context manager; `display` is ":N", `env` what a client needs to join.
+
+    `margins` (top, bottom, left, right: pixels) keep the window manager's work
+    area off the screen's edges, as panels would.
+    """
+
+    def __init__(self, workdir: Path, screen=SCREEN, margins=NO_MARGINS):
         self.workdir = Path(workdir)
         self.screen = screen
+        self.margins = dict(margins)
         self.display = None
         self.bus_address = None
         self._processes = []
@@ -108,7 +117,7 @@ class XSession:
 
     def _start_window_manager(self):
         rc = self.workdir / "openbox-rc.xml"
-        rc.write_text(_OPENBOX_RC)
+        rc.write_text(_OPENBOX_RC.format(**self.margins))
         env = dict(self._private_env(), DISPLAY=self.display)
         process = self._spawn(["openbox", "--sm-disable", "--config-file", str(rc)], env=env)
         connection = xdisplay.Display(self.display)

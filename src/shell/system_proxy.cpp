@@ -1,0 +1,9 @@
+#include "shell/system_proxy.hpp"
+
+#include "shell/detail/platform.hpp"
+
+namespace shell {
+
+Result<std::vector<std::string>> system_proxies(const std::string& url) { return detail::native_proxies(url); }
+
+} // namespace shell
