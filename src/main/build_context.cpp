@@ -1,6 +1,7 @@
 #include "main/build_context.hpp"
 
 #include "main/generated/assets.hpp"
+#include "main/generated/pages.hpp"
 #include "main/generated/permission_set.hpp"
 #include "main/generated/records.hpp"
 #include "main/generated/window_icon.hpp"
@@ -41,6 +42,7 @@ shell::Result<shell::Context> build_context() {
     };
     // Like every other text of the program, the captions are Chinese.
     context.dialog_captions = shell::DialogCaptions{.ok = "确定", .cancel = "取消", .yes = "是", .no = "否"};
+    context.load_error_page = std::string(pages::load_error);
     return context;
 }
 

@@ -78,6 +78,11 @@ struct Context {
     Image default_window_icon;
     BridgeNames bridge;
     DialogCaptions dialog_captions;
+    /// HTML that a window shows in place of a page that cannot be loaded;
+    /// the shell fills in "{{failure}}" (see failure_keyword in
+    /// error_page.hpp), "{{host}}" and "{{address}}", escaped. It runs no
+    /// script and has no bridge. Empty: the engine's own text.
+    std::string load_error_page;
 };
 
 } // namespace shell
