@@ -42,6 +42,9 @@ gtk::GObjectPtr<WebKitUserContentManager> make_content_manager(const AppCore& co
 void on_destroy(GtkWidget*, gpointer data) {
     auto* native = static_cast<NativeWindow*>(data);
     native->window = nullptr; // GTK is already tearing it down
+    // Loads that the closing cuts off must not bring up an error page, nor a
+    // new web process to show it in.
+    native->load_errors.reset();
     // The page's process ends with its window, now: left to notice on its own
     // that the program has gone, it reports its failed loads on our stderr.
     webkit_web_view_terminate_web_process(native->webview);
@@ -53,6 +56,7 @@ void on_destroy(GtkWidget*, gpointer data) {
 } // namespace
 
 void NativeWindowDelete::operator()(NativeWindow* native) const {
+    native->load_errors.reset(); // see on_destroy
     if (native->window) {
         g_signal_handlers_disconnect_by_data(native->window, native);
         gtk_widget_destroy(GTK_WIDGET(native->window));
@@ -84,12 +88,14 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
                                                  "user-content-manager", content.get(), nullptr));
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
+    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, nullptr});
+    if (const std::string& page = app.core.context.load_error_page; !page.empty())
+        native->load_errors = std::make_unique<gtk::LoadErrorPage>(webview, page);
     webkit_web_view_load_uri(webview, d.url.to_string().c_str());
 
     if (d.maximized) gtk_window_maximize(window);
     gtk_widget_show_all(GTK_WIDGET(window));
 
-    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview});
     g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), native.get(), nullptr, G_CONNECT_DEFAULT);
     return native;
 }
