@@ -13,6 +13,7 @@ PROBE_DONE = 60         # host or client started -> the probe's report arrived
 STARTUP_FAILURE = 30    # client without a display has exited
 UPDATE_REQUEST = 60     # client started -> its update query reached the stand-in
 UPDATE_ASKED = 10       # page loaded -> the update query, if the client makes one, arrived
+ERROR_PAGE = 60         # client started, or a retry pressed -> its error page shows to assistive technology
 
 # Reactions
 WM_REACTION = 10        # window manager applied a request (maximize, resize, focus)
@@ -20,6 +21,8 @@ PROMPT_SHOWN = 20       # offer served -> the update prompt is showing
 DIALOG_SHOWN = 30       # a probe step asked for a dialog -> its window is viewable
 BROWSER_STARTED = 20    # link accepted -> the default browser (or mail, phone app) was started
 PROMPT_EXIT = 5         # close request -> process gone
+RETRIED = 90            # the service is back -> its page replaced the error page with no input
+                        # (the longest wait between retries, then a load)
 
 # "Never"
 QUIET = 3               # nothing happening for this long counts as "never" (~30x usual)

@@ -3,8 +3,10 @@
 The page reports its window "load" event (and every later resize) with the
 viewport size and the page's own clock (ms since navigation started), so a
 test knows the page was fetched over trusted TLS, run and laid out. A test
-may serve a variant of it (`with_body`, `ServiceSite.use_page`). Any page,
-ours or the application's own, may POST findings to PROBE_REPORT.
+may serve a variant of it (`with_body`, `ServiceSite.use_page`), answer only
+some requests for it (`ServiceSite.answer_page_only`) and add replies for
+other paths (`ServiceSite.use_reply`). Any page, ours or the application's
+own, may POST findings to PROBE_REPORT.
 """
 import json
 import secrets
@@ -62,16 +64,30 @@ class ServiceSite:
         self._lock = threading.Lock()
         self._issued = []
         self._body = _PAGE
+        self._page_gate = None
+        self._replies = {}
 
     def reset(self):
         with self._lock:
             self._issued.clear()
             self._body = _PAGE
+            self._page_gate = None
+            self._replies.clear()
 
     def use_page(self, body: bytes):
         """Serves `body` (e.g. from with_body) at "/" until the next reset."""
         with self._lock:
             self._body = body
+
+    def answer_page_only(self, accept, otherwise):
+        """Until the next reset, requests for "/" that `accept(request)` refuses get `otherwise`."""
+        with self._lock:
+            self._page_gate = (accept, otherwise)
+
+    def use_reply(self, path, reply):
+        """Answers GET `path` with `reply` (a tls_server.Reply) until the next reset."""
+        with self._lock:
+            self._replies[path] = reply
 
     @property
     def issued_cookies(self):
@@ -81,7 +97,15 @@ class ServiceSite:
     def respond(self, request):
         path = urlsplit(request.path).path
         if request.method == "GET" and path == "/":
+            with self._lock:
+                gate = self._page_gate
+            if gate is not None and not gate[0](request):
+                return gate[1]
             return self._page(request)
+        with self._lock:
+            reply = self._replies.get(path) if request.method == "GET" else None
+        if reply is not None:
+            return reply
         if request.method == "POST" and path in (LOAD_REPORT, VIEWPORT_REPORT):
             return Reply(204, headers=(("Cache-Control", "no-store"),))
         if request.method in ("POST", "OPTIONS") and path == PROBE_REPORT:
