@@ -1,6 +1,7 @@
 #include "main/build_context.hpp"
 
 #include "main/generated/assets.hpp"
+#include "main/generated/pages.hpp"
 #include "main/generated/permission_set.hpp"
 #include "main/generated/records.hpp"
 #include "main/generated/window_icon.hpp"
@@ -47,6 +48,7 @@ shell::Result<shell::Context> build_context() {
         .blocked = "已阻止下载",
         .show_in_folder = "在文件夹中显示",
     };
+    context.load_error_page = std::string(pages::load_error);
     return context;
 }
 

@@ -87,6 +87,11 @@ struct Context {
     BridgeNames bridge;
     DialogCaptions dialog_captions;
     DownloadTexts download_texts;
+    /// HTML that a window shows in place of a page that cannot be loaded;
+    /// the shell fills in "{{failure}}" (see failure_keyword in
+    /// error_page.hpp), "{{host}}" and "{{address}}", escaped. It runs no
+    /// script and has no bridge. Empty: the engine's own text.
+    std::string load_error_page;
 };
 
 } // namespace shell

@@ -42,6 +42,9 @@ gtk::GObjectPtr<WebKitUserContentManager> make_content_manager(const AppCore& co
 void on_destroy(GtkWidget*, gpointer data) {
     auto* native = static_cast<NativeWindow*>(data);
     native->window = nullptr; // GTK is already tearing it down
+    // Loads that the closing cuts off must not bring up an error page, nor a
+    // new web process to show it in.
+    native->load_errors.reset();
     g_signal_handlers_disconnect_by_data(native->webview, native);
     AppState& state = native->app.state;
     std::string label = native->label;
@@ -76,6 +79,7 @@ std::optional<Rect> work_area(GdkMonitor* monitor) {
 }
 
 void NativeWindowDelete::operator()(NativeWindow* native) const {
+    native->load_errors.reset(); // see on_destroy
     if (native->window) {
         g_signal_handlers_disconnect_by_data(native->window, native);
         g_signal_handlers_disconnect_by_data(native->webview, native);
@@ -117,7 +121,9 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     if (d.maximized) gtk_window_maximize(window);
     gtk_widget_show_all(GTK_WIDGET(window));
 
-    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, {}, {}});
+    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, {}, {}, nullptr});
+    if (const std::string& page = app.core.context.load_error_page; !page.empty())
+        native->load_errors = std::make_unique<gtk::LoadErrorPage>(webview, page);
     forward_destroy(*native);
     gtk::watch_downloads(*native);
     return native;

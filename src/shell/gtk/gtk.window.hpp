@@ -1,12 +1,14 @@
 #pragma once
 
 #include "shell/detail/platform.hpp"
-#include "shell/gtk/gtk.downloads.hpp"
 #include "shell/geometry.hpp"
+#include "shell/gtk/gtk.downloads.hpp"
+#include "shell/gtk/gtk.load_errors.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,6 +22,7 @@ struct NativeWindow {
     WebKitWebView* webview = nullptr; // owned by the window
     std::string opener;               // label of the window whose page opened this one, if a page did
     gtk::PageDownloads downloads;
+    std::unique_ptr<gtk::LoadErrorPage> load_errors; // null when the program has no error page
 };
 
 /// A new toplevel with the program's default icon, not shown.

@@ -32,6 +32,12 @@ class Node:
     name: str
     text: str | None  # the Text interface's whole content, if it has one
     actions: tuple
+    attributes: tuple = ()  # a document's, as "Name:value" (e.g. "URI:about:blank")
+
+    def attribute(self, name):
+        """A document attribute's value, or None."""
+        return next((a.partition(":")[2] for a in self.attributes
+                     if a.partition(":")[0] == name), None)
 
 
 @dataclass(frozen=True)
@@ -106,7 +112,8 @@ class Accessibility:
     def windows(self, pid):
         """The showing top-level accessibles of process `pid` (empty if it has none)."""
         return [Window(w["role"], w["name"], frozenset(w["states"]),
-                       tuple(Node(n["role"], n["name"], n["text"], tuple(n["actions"]))
+                       tuple(Node(n["role"], n["name"], n["text"], tuple(n["actions"]),
+                                  tuple(n["attributes"]))
                              for n in w["nodes"]))
                 for w in self._ask(op="windows", pid=pid)]
 
@@ -168,8 +175,12 @@ def _serve():
             actions = [action.getName(i) for i in range(action.nActions)]
         except NotImplementedError:
             actions = []
+        try:
+            attributes = list(acc.queryDocument().getAttributes())
+        except NotImplementedError:
+            attributes = []
         return {"role": acc.getRoleName(), "name": acc.name, "text": content,
-                "actions": actions}
+                "actions": actions, "attributes": attributes}
 
     def descendants(window):
         stack, count = list(window)[::-1], 0

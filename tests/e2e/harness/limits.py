@@ -13,6 +13,7 @@ PROBE_DONE = 60         # host or client started -> the probe's report arrived
 STARTUP_FAILURE = 30    # client without a display has exited
 UPDATE_REQUEST = 60     # client started -> its update query reached the stand-in
 UPDATE_ASKED = 10       # page loaded -> the update query, if the client makes one, arrived
+ERROR_PAGE = 60         # client started, or a retry pressed -> its error page shows to assistive technology
 
 # Reactions
 WM_REACTION = 10        # window manager applied a request (maximize, resize, focus)
@@ -26,6 +27,8 @@ WINDOW_CLOSED = 10      # a window asked to close (by the user or a script) is g
 # Downloads
 DOWNLOADS_DONE = 30     # page loaded -> its downloads are saved, refused or failed, and the notices sent
 REVEALED = 10           # a notice's action invoked -> the file manager was asked to show the file
+RETRIED = 90            # the service is back -> its page replaced the error page with no input
+                        # (the longest wait between retries, then a load)
 
 # "Never"
 QUIET = 3               # nothing happening for this long counts as "never" (~30x usual)

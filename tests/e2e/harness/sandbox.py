@@ -11,6 +11,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+from contextlib import contextmanager
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -34,6 +35,36 @@ class Sandbox:
     @property
     def pki(self) -> pki.Pki:
         return pki.Pki(self.state / "pki")
+
+    @contextmanager
+    def resolving(self, host, address):
+        """/etc/hosts maps `host` to `address` (None: to nothing) until the block ends.
+
+        Nothing else resolves in the namespace, so without an entry the name
+        fails to resolve. The file is rewritten in place: /etc/hosts is a bind
+        mount of it.
+        """
+        hosts = self.state / "hosts"
+        original = hosts.read_text()
+        lines = [line for line in original.splitlines() if host not in line.split()[1:]]
+        if address is not None:
+            lines.append(f"{address} {host}")
+        hosts.write_text("\n".join(lines) + "\n")
+        try:
+            yield
+        finally:
+            hosts.write_text(original)
+
+
+@contextmanager
+def default_route():
+    """A default route (through loopback) until the block ends: to the system's
+    network monitor, the network has come up. The namespace has none otherwise."""
+    _run("ip", "route", "add", "default", "dev", "lo")
+    try:
+        yield
+    finally:
+        _run("ip", "route", "del", "default", "dev", "lo")
 
 
 def current() -> Sandbox:

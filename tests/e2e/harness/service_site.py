@@ -4,9 +4,10 @@ The page reports its window "load" event (and every later resize) with the
 viewport size and the page's own clock (ms since navigation started), so a
 test knows the page was fetched over trusted TLS, run and laid out. A test
 may serve a variant of it (`with_body`, `ServiceSite.use_page`), pages of
-its own at other paths (`use_page(body, path)`) and any answer at a path
-(`ServiceSite.serve`). Any page, ours or the application's own, may
-POST findings to PROBE_REPORT.
+its own at other paths (`use_page(body, path)`), answer only some requests
+for it (`ServiceSite.answer_page_only`) and add answers for other paths
+(`ServiceSite.serve`, `ServiceSite.use_reply`). Any page, ours or the
+application's own, may POST findings to PROBE_REPORT.
 """
 import json
 import secrets
@@ -65,12 +66,16 @@ class ServiceSite:
         self._issued = []
         self._pages = {"/": _PAGE}
         self._routes = {}
+        self._page_gate = None
+        self._replies = {}
 
     def reset(self):
         with self._lock:
             self._issued.clear()
             self._pages = {"/": _PAGE}
             self._routes.clear()
+            self._page_gate = None
+            self._replies.clear()
 
     def use_page(self, body: bytes, path="/"):
         """Serves `body` (e.g. from with_body) at `path` until the next reset."""
@@ -82,6 +87,16 @@ class ServiceSite:
         with self._lock:
             self._routes[path] = respond
 
+    def answer_page_only(self, accept, otherwise):
+        """Until the next reset, requests for "/" that `accept(request)` refuses get `otherwise`."""
+        with self._lock:
+            self._page_gate = (accept, otherwise)
+
+    def use_reply(self, path, reply):
+        """Answers GET `path` with `reply` (a tls_server.Reply) until the next reset."""
+        with self._lock:
+            self._replies[path] = reply
+
     @property
     def issued_cookies(self):
         with self._lock:
@@ -91,11 +106,17 @@ class ServiceSite:
         path = urlsplit(request.path).path
         with self._lock:
             body = self._pages.get(path)
+            gate = self._page_gate if path == "/" else None
             route = self._routes.get(path) if request.method == "GET" else None
+            reply = self._replies.get(path) if request.method == "GET" else None
         if request.method == "GET" and body is not None:
+            if gate is not None and not gate[0](request):
+                return gate[1]
             return self._page(request, body)
         if route is not None:
             return route(request)
+        if reply is not None:
+            return reply
         if request.method == "POST" and path in (LOAD_REPORT, VIEWPORT_REPORT):
             return Reply(204, headers=(("Cache-Control", "no-store"),))
         if request.method in ("POST", "OPTIONS") and path == PROBE_REPORT:

@@ -58,6 +58,7 @@ class Reply:
     body: bytes = b""
     headers: tuple = ()
     withhold: bool = False
+    hang_up: bool = False
     headers_after: float = 0  # seconds before the status line goes out
     body_after: float = 0     # seconds between the headers and the body
     cut_after: int | None = None  # bytes of the body sent before the connection drops
@@ -66,6 +67,11 @@ class Reply:
     def withheld(cls):
         """No answer at all until the server stops."""
         return cls(withhold=True)
+
+    @classmethod
+    def hung_up(cls):
+        """The connection closes without an answer."""
+        return cls(hang_up=True)
 
 
 class Journal:
@@ -129,6 +135,9 @@ class _Handler(BaseHTTPRequestHandler):
         reply = site.respond(request) if site else Reply(421, b"unknown host\n")
         if reply.withhold:
             self.server.stopping.wait(WITHHELD_REPLY)
+            self.close_connection = True
+            return
+        if reply.hang_up:
             self.close_connection = True
             return
         if reply.headers_after:
