@@ -24,10 +24,13 @@ def test_prompt_shows_the_offer(start_update_check, x11, browser):
     run = start_update_check(json_reply(offer(version="2.3.1-beta.2", changelog=CHANGELOG)))
     prompt = run.prompt()
     dialog = prompt.accessible
-    assert (dialog.role, dialog.name) == ("dialog", PROMPT_TITLE)
+    message = "发现新版本 v2.3.1-beta.2，是否立即下载更新？\n\n更新说明：\n" + CHANGELOG
+    # An alert, so a screen reader reads its message unasked, as it does the system's.
+    assert (dialog.role, dialog.name) == ("alert", PROMPT_TITLE)
+    assert dialog.description == message
+    assert [(node.role, node.text) for node in dialog.described_by] == [("label", message)]
     assert x11.title(prompt.window) == PROMPT_TITLE
-    assert [label.text for label in dialog.labels] == [
-        "发现新版本 v2.3.1-beta.2，是否立即下载更新？\n\n更新说明：\n" + CHANGELOG]
+    assert [label.text for label in dialog.labels] == [message]
     assert sorted(dialog.buttons) == sorted([DECLINE, ACCEPT])
     assert dialog.names("icon") == ["Information"]  # GTK's name for the standard info icon
     # A window of its own, not one tied to the main window.

@@ -124,7 +124,10 @@ void show_native_message(const plugins::MessageDialog& dialog, std::function<voi
     gtk_window_set_type_hint(as_window, GDK_WINDOW_TYPE_HINT_DIALOG);
     gtk_window_set_resizable(as_window, FALSE);
     gtk_window_set_position(as_window, GTK_WIN_POS_CENTER);
-    atk_object_set_role(gtk_widget_get_accessible(window), ATK_ROLE_DIALOG);
+    // An alert, as the system's message dialogs are: screen readers read its
+    // message when it appears, not only its title and a button.
+    AtkObject* accessible = gtk_widget_get_accessible(window);
+    atk_object_set_role(accessible, ATK_ROLE_ALERT);
 
     GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 18);
     gtk_container_set_border_width(GTK_CONTAINER(content), 18);
@@ -136,6 +139,10 @@ void show_native_message(const plugins::MessageDialog& dialog, std::function<voi
     gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
     gtk_label_set_max_width_chars(GTK_LABEL(text), 60);
     gtk_label_set_xalign(GTK_LABEL(text), 0.0f);
+    atk_object_set_description(accessible, dialog.message.c_str());
+    AtkObject* message = gtk_widget_get_accessible(text);
+    atk_object_add_relationship(accessible, ATK_RELATION_DESCRIBED_BY, message);
+    atk_object_add_relationship(message, ATK_RELATION_DESCRIPTION_FOR, accessible);
     gtk_box_pack_start(GTK_BOX(body), icon, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(body), text, TRUE, TRUE, 0);
 
