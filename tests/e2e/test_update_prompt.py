@@ -4,7 +4,8 @@ import time
 import pytest
 
 from harness import service_site, user_input
-from harness.limits import BROWSER_STARTED, QUIET, WM_REACTION
+from harness.limits import BROWSER_STARTED, PROMPT_SHOWN, QUIET, WM_REACTION
+from harness.waiting import wait_until
 from harness.update_check import ACCEPT, DECLINE, PROMPT_TITLE, prompt_message
 from harness.update_site import ABSENT, json_reply, offer
 
@@ -16,6 +17,12 @@ CHANGELOG = ("1. 修复登录后偶尔白屏的问题\n\n2. 新增 <b>批量导�
 POINTER_PROBE = """<script>
 addEventListener("mousedown", function () {
   fetch("%s", {method: "POST", cache: "no-store", body: "mousedown"});
+});
+</script>""" % service_site.PROBE_REPORT
+# Reports the keys the page receives.
+KEY_PROBE = """<script>
+addEventListener("keydown", function (event) {
+  fetch("%s", {method: "POST", cache: "no-store", body: "keydown " + event.key});
 });
 </script>""" % service_site.PROBE_REPORT
 
@@ -128,3 +135,41 @@ def test_main_window_stays_usable_and_closes_while_prompting(start_update_check,
 
     run.close_quietly()
     assert browser.opened() == []
+
+
+@pytest.mark.parametrize("key, page_key", [("Return", "Enter"), ("space", " ")])
+def test_keys_typed_for_the_page_never_answer(start_update_check, standins, xsession, x11,
+                                               accessibility, browser, key, page_key):
+    standins.service.use_page(service_site.with_body(KEY_PROBE))
+    run = start_update_check(json_reply(offer()))
+    standins.wait_page_loaded(since=run.client.started_at, unless=run.client.gone)
+    prompt = run.prompt()
+
+    # It comes unasked, so the keyboard stays with the page...
+    x11.wait_for(lambda: x11.active_window() == run.window, WM_REACTION,
+                 "the main window to keep the keyboard", unless=run.client.gone)
+    since = time.monotonic()
+    user_input.press_key(xsession.display, key)
+    typed = standins.wait_for_request(service_site.HOST, "POST", service_site.PROBE_REPORT,
+                                      WM_REACTION, since=since, unless=run.client.gone)
+    assert typed.body == f"keydown {page_key}".encode()
+    assert x11.active_window() == run.window
+    assert prompt.window in x11.client_windows()
+
+    # ...and once the user turns to it, Later is the button the key presses.
+    x11.activate(prompt.window)
+    x11.wait_for(lambda: x11.active_window() == prompt.window, WM_REACTION,
+                 "the prompt to have the keyboard", unless=run.client.gone)
+
+    def buttons():
+        [alert] = [w for w in accessibility.windows(run.client.pid) if w.role == "alert"]
+        found = {name: alert.node("push button", name).states for name in (DECLINE, ACCEPT)}
+        return found if "focused" in found[DECLINE] else None
+    states = wait_until(buttons, PROMPT_SHOWN, "Later to have the focus", unless=run.client.gone)
+    assert {"is-default", "focused"} <= states[DECLINE]
+    assert not {"is-default", "focused"} & states[ACCEPT]
+    user_input.press_key(xsession.display, key)
+    run.wait_prompt_gone(prompt)
+    time.sleep(QUIET)
+    assert browser.opened() == []
+    run.close_quietly()

@@ -150,8 +150,8 @@ void show_native_message(const plugins::MessageDialog& dialog, std::function<voi
     gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
     gtk_box_set_spacing(GTK_BOX(buttons), 6);
     GtkWidget* accept = make_button(state, dialog.accept_label, true);
-    if (!dialog.decline_label.empty())
-        gtk_container_add(GTK_CONTAINER(buttons), make_button(state, dialog.decline_label, false));
+    GtkWidget* decline = dialog.decline_label.empty() ? nullptr : make_button(state, dialog.decline_label, false);
+    if (decline) gtk_container_add(GTK_CONTAINER(buttons), decline);
     gtk_container_add(GTK_CONTAINER(buttons), accept);
 
     gtk_box_pack_start(GTK_BOX(content), body, TRUE, TRUE, 0);
@@ -171,10 +171,17 @@ void show_native_message(const plugins::MessageDialog& dialog, std::function<voi
                      }),
                      state);
 
-    gtk_widget_set_can_default(accept, TRUE);
+    // Something the user did not ask for must not catch keys typed for the
+    // page, nor be answered yes by a stray Return or Space once it has them.
+    GtkWidget* preferred = accept;
+    if (dialog.unasked) {
+        gtk_window_set_focus_on_map(as_window, FALSE);
+        if (decline) preferred = decline;
+    }
+    gtk_widget_set_can_default(preferred, TRUE);
     gtk_widget_show_all(window);
-    gtk_widget_grab_default(accept);
-    gtk_widget_grab_focus(accept);
+    gtk_widget_grab_default(preferred);
+    gtk_widget_grab_focus(preferred);
 }
 
 } // namespace shell::detail
