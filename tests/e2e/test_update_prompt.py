@@ -3,11 +3,14 @@ import time
 
 import pytest
 
-from harness import service_site, user_input
-from harness.limits import BROWSER_STARTED, PROMPT_SHOWN, QUIET, WM_REACTION
+from harness import service_site, update_check, user_input
+from harness.accessibility import Accessibility
+from harness.limits import BROWSER_STARTED, LONG_PROMPT_SHOWN, PROMPT_SHOWN, QUIET, WM_REACTION
 from harness.waiting import wait_until
 from harness.update_check import ACCEPT, DECLINE, PROMPT_TITLE, prompt_message
 from harness.update_site import ABSENT, json_reply, offer
+from harness.x11 import X11, Rect
+from harness.xsession import XSession
 
 MAIN_TITLE = "TarvikOrvela2.0"
 # Line breaks, blank lines, indents and markup-like text must reach the user as sent.
@@ -38,6 +41,8 @@ def test_prompt_shows_the_offer(start_update_check, x11, browser):
     assert [(node.role, node.text) for node in dialog.described_by] == [("label", message)]
     assert x11.title(prompt.window) == PROMPT_TITLE
     assert [label.text for label in dialog.labels] == [message]
+    # A short message shows whole, with no scroll bar.
+    assert not any("showing" in node.states for node in dialog.nodes if node.role == "scroll bar")
     assert sorted(dialog.buttons) == sorted([DECLINE, ACCEPT])
     assert dialog.names("icon") == ["Information"]  # GTK's name for the standard info icon
     # A window of its own, not one tied to the main window.
@@ -173,3 +178,47 @@ def test_keys_typed_for_the_page_never_answer(start_update_check, standins, xses
     time.sleep(QUIET)
     assert browser.opened() == []
     run.close_quietly()
+
+
+# Panels on every side, so that the work area is smaller than the screen each way.
+PANELS = {"top": 120, "bottom": 80, "left": 200, "right": 60}
+
+
+@pytest.mark.parametrize("changelog", [
+    pytest.param("".join(f"{n}. 修复了一个问题\n" for n in range(1, 5001)), id="5000 lines"),
+    pytest.param("说明" + "x" * 20000, id="one line of 20000 characters"),
+])
+def test_long_changelog_scrolls_within_the_work_area(launch, accessible_profile, standins,
+                                                     browser, tmp_path, changelog):
+    with XSession(tmp_path / "panels", margins=PANELS) as session, \
+            X11(session.display) as x11, \
+            Accessibility(session.env, tmp_path / "panels-accessibility.log") as accessibility:
+        run = update_check.start(
+            json_reply(offer(version="3.0.0", changelog=changelog)),
+            lambda **options: launch(profile=accessible_profile, session_env=session.env,
+                                     **options),
+            x11, standins, accessibility)
+        prompt = run.prompt(LONG_PROMPT_SHOWN)
+
+        work = x11.work_area()
+        screen = x11.screen_size()
+        assert work.width < screen[0] and work.height < screen[1], "the margins were ignored"
+        content = x11.geometry(prompt.window)
+        left, right, top, bottom = x11.frame_extents(prompt.window)
+        frame = Rect(content.x - left, content.y - top,
+                     content.width + left + right, content.height + top + bottom)
+        assert (work.x <= frame.x and frame.x + frame.width <= work.x + work.width
+                and work.y <= frame.y and frame.y + frame.height <= work.y + work.height), \
+            (frame, work)
+
+        # All of the message is there to scroll through, and both buttons to press.
+        dialog = prompt.accessible
+        assert [label.text for label in dialog.labels] == [prompt_message("3.0.0", changelog)]
+        assert any("showing" in node.states for node in dialog.nodes
+                   if node.role == "scroll bar"), "no scroll bar"
+        for name in (DECLINE, ACCEPT):
+            assert "showing" in dialog.node("push button", name).states, name
+        run.press(prompt, DECLINE)
+        run.wait_prompt_gone(prompt)
+        assert browser.opened() == []
+        run.close_quietly()
