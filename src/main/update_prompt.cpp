@@ -14,6 +14,7 @@ void show_update_prompt(const shell::AppHandle& app, UpdateOffer offer) {
         .kind = shell::plugins::MessageKind::info,
         .accept_label = "立即下载",
         .decline_label = "稍后",
+        .unasked = true,
     };
     auto on_answer = [app, url = std::move(offer.download_url)](bool accepted) {
         // A link that nothing can open is ignored, like a declined offer.

@@ -3,10 +3,14 @@ import time
 
 import pytest
 
-from harness import service_site, user_input
-from harness.limits import BROWSER_STARTED, QUIET, WM_REACTION
+from harness import service_site, update_check, user_input
+from harness.accessibility import Accessibility
+from harness.limits import BROWSER_STARTED, LONG_PROMPT_SHOWN, PROMPT_SHOWN, QUIET, WM_REACTION
+from harness.waiting import wait_until
 from harness.update_check import ACCEPT, DECLINE, PROMPT_TITLE, prompt_message
 from harness.update_site import ABSENT, json_reply, offer
+from harness.x11 import X11, Rect
+from harness.xsession import XSession
 
 MAIN_TITLE = "TarvikOrvela2.0"
 # Line breaks, blank lines, indents and markup-like text must reach the user as sent.
@@ -18,16 +22,27 @@ addEventListener("mousedown", function () {
   fetch("%s", {method: "POST", cache: "no-store", body: "mousedown"});
 });
 </script>""" % service_site.PROBE_REPORT
+# Reports the keys the page receives.
+KEY_PROBE = """<script>
+addEventListener("keydown", function (event) {
+  fetch("%s", {method: "POST", cache: "no-store", body: "keydown " + event.key});
+});
+</script>""" % service_site.PROBE_REPORT
 
 
 def test_prompt_shows_the_offer(start_update_check, x11, browser):
     run = start_update_check(json_reply(offer(version="2.3.1-beta.2", changelog=CHANGELOG)))
     prompt = run.prompt()
     dialog = prompt.accessible
-    assert (dialog.role, dialog.name) == ("dialog", PROMPT_TITLE)
+    message = "发现新版本 v2.3.1-beta.2，是否立即下载更新？\n\n更新说明：\n" + CHANGELOG
+    # An alert, so a screen reader reads its message unasked, as it does the system's.
+    assert (dialog.role, dialog.name) == ("alert", PROMPT_TITLE)
+    assert dialog.description == message
+    assert [(node.role, node.text) for node in dialog.described_by] == [("label", message)]
     assert x11.title(prompt.window) == PROMPT_TITLE
-    assert [label.text for label in dialog.labels] == [
-        "发现新版本 v2.3.1-beta.2，是否立即下载更新？\n\n更新说明：\n" + CHANGELOG]
+    assert [label.text for label in dialog.labels] == [message]
+    # A short message shows whole, with no scroll bar.
+    assert not any("showing" in node.states for node in dialog.nodes if node.role == "scroll bar")
     assert sorted(dialog.buttons) == sorted([DECLINE, ACCEPT])
     assert dialog.names("icon") == ["Information"]  # GTK's name for the standard info icon
     # A window of its own, not one tied to the main window.
@@ -125,3 +140,85 @@ def test_main_window_stays_usable_and_closes_while_prompting(start_update_check,
 
     run.close_quietly()
     assert browser.opened() == []
+
+
+@pytest.mark.parametrize("key, page_key", [("Return", "Enter"), ("space", " ")])
+def test_keys_typed_for_the_page_never_answer(start_update_check, standins, xsession, x11,
+                                               accessibility, browser, key, page_key):
+    standins.service.use_page(service_site.with_body(KEY_PROBE))
+    run = start_update_check(json_reply(offer()))
+    standins.wait_page_loaded(since=run.client.started_at, unless=run.client.gone)
+    prompt = run.prompt()
+
+    # It comes unasked, so the keyboard stays with the page...
+    x11.wait_for(lambda: x11.active_window() == run.window, WM_REACTION,
+                 "the main window to keep the keyboard", unless=run.client.gone)
+    since = time.monotonic()
+    user_input.press_key(xsession.display, key)
+    typed = standins.wait_for_request(service_site.HOST, "POST", service_site.PROBE_REPORT,
+                                      WM_REACTION, since=since, unless=run.client.gone)
+    assert typed.body == f"keydown {page_key}".encode()
+    assert x11.active_window() == run.window
+    assert prompt.window in x11.client_windows()
+
+    # ...and once the user turns to it, Later is the button the key presses.
+    x11.activate(prompt.window)
+    x11.wait_for(lambda: x11.active_window() == prompt.window, WM_REACTION,
+                 "the prompt to have the keyboard", unless=run.client.gone)
+
+    def buttons():
+        [alert] = [w for w in accessibility.windows(run.client.pid) if w.role == "alert"]
+        found = {name: alert.node("push button", name).states for name in (DECLINE, ACCEPT)}
+        return found if "focused" in found[DECLINE] else None
+    states = wait_until(buttons, PROMPT_SHOWN, "Later to have the focus", unless=run.client.gone)
+    assert {"is-default", "focused"} <= states[DECLINE]
+    assert not {"is-default", "focused"} & states[ACCEPT]
+    user_input.press_key(xsession.display, key)
+    run.wait_prompt_gone(prompt)
+    time.sleep(QUIET)
+    assert browser.opened() == []
+    run.close_quietly()
+
+
+# Panels on every side, so that the work area is smaller than the screen each way.
+PANELS = {"top": 120, "bottom": 80, "left": 200, "right": 60}
+
+
+@pytest.mark.parametrize("changelog", [
+    pytest.param("".join(f"{n}. 修复了一个问题\n" for n in range(1, 5001)), id="5000 lines"),
+    pytest.param("说明" + "x" * 20000, id="one line of 20000 characters"),
+])
+def test_long_changelog_scrolls_within_the_work_area(launch, accessible_profile, standins,
+                                                     browser, tmp_path, changelog):
+    with XSession(tmp_path / "panels", margins=PANELS) as session, \
+            X11(session.display) as x11, \
+            Accessibility(session.env, tmp_path / "panels-accessibility.log") as accessibility:
+        run = update_check.start(
+            json_reply(offer(version="3.0.0", changelog=changelog)),
+            lambda **options: launch(profile=accessible_profile, session_env=session.env,
+                                     **options),
+            x11, standins, accessibility)
+        prompt = run.prompt(LONG_PROMPT_SHOWN)
+
+        work = x11.work_area()
+        screen = x11.screen_size()
+        assert work.width < screen[0] and work.height < screen[1], "the margins were ignored"
+        content = x11.geometry(prompt.window)
+        left, right, top, bottom = x11.frame_extents(prompt.window)
+        frame = Rect(content.x - left, content.y - top,
+                     content.width + left + right, content.height + top + bottom)
+        assert (work.x <= frame.x and frame.x + frame.width <= work.x + work.width
+                and work.y <= frame.y and frame.y + frame.height <= work.y + work.height), \
+            (frame, work)
+
+        # All of the message is there to scroll through, and both buttons to press.
+        dialog = prompt.accessible
+        assert [label.text for label in dialog.labels] == [prompt_message("3.0.0", changelog)]
+        assert any("showing" in node.states for node in dialog.nodes
+                   if node.role == "scroll bar"), "no scroll bar"
+        for name in (DECLINE, ACCEPT):
+            assert "showing" in dialog.node("push button", name).states, name
+        run.press(prompt, DECLINE)
+        run.wait_prompt_gone(prompt)
+        assert browser.opened() == []
+        run.close_quietly()

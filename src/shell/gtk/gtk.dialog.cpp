@@ -6,12 +6,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 
 namespace shell::detail {
 namespace {
 
 using plugins::MessageKind;
+
+// The message window's spacing, in pixels.
+constexpr int border_width = 18;
+constexpr int section_spacing = 18; // between the message and the buttons
+constexpr int icon_spacing = 12;
 
 // A plain window rather than a GtkDialog: the dialog has no owner window on
 // purpose, and GtkDialog complains on standard error about exactly that.
@@ -45,6 +51,55 @@ GtkWidget* make_button(MessageWindow* state, const std::string& label, bool acce
                 : G_CALLBACK(+[](GtkButton*, gpointer data) { answer(*static_cast<MessageWindow*>(data), false); }),
         state);
     return button;
+}
+
+// GTK centres a window on the monitor under the pointer; the work area is what
+// that monitor leaves free of panels.
+GdkRectangle opening_work_area(GtkWidget* window) {
+    GdkDisplay* display = gtk_widget_get_display(window);
+    GdkMonitor* monitor = nullptr;
+    if (GdkSeat* seat = gdk_display_get_default_seat(display)) {
+        if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) {
+            int x = 0;
+            int y = 0;
+            gdk_device_get_position(pointer, nullptr, &x, &y);
+            monitor = gdk_display_get_monitor_at_point(display, x, y);
+        }
+    }
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    GdkRectangle area{0, 0, 0, 0};
+    if (monitor) gdk_monitor_get_workarea(monitor, &area);
+    return area;
+}
+
+// Room for the window manager's frame, which is unknown until the window
+// maps: generous, as a title bar may be pushed down by its own height when
+// the frame is placed where the window asked to be.
+constexpr int frame_allowance = 96;
+
+// Sizes the message's scrolled area to the wrapped message, but no larger
+// than what the work area leaves once the icon, the buttons, the borders and
+// the frame are placed. GTK 3's scrolled window asks its child for a height
+// without a width, which a wrapping label answers for its narrowest wrap, so
+// the height is measured here at the width the label will have.
+void fit_message(GtkScrolledWindow* scroller, GtkWidget* text, GtkWidget* icon, GtkWidget* buttons,
+                 const GdkRectangle& area) {
+    constexpr int borders = 2 * border_width;
+    int icon_width = 0;
+    int buttons_height = 0;
+    gtk_widget_get_preferred_width(icon, nullptr, &icon_width);
+    gtk_widget_get_preferred_height(buttons, nullptr, &buttons_height);
+    const int max_width = std::max(1, area.width - frame_allowance - borders - icon_width - icon_spacing);
+    const int max_height = std::max(1, area.height - frame_allowance - borders - section_spacing - buttons_height);
+
+    int natural_width = 0;
+    gtk_widget_get_preferred_width(text, nullptr, &natural_width);
+    const int width = std::clamp(natural_width, 1, max_width);
+    int natural_height = 0;
+    gtk_widget_get_preferred_height_for_width(text, width, nullptr, &natural_height);
+    gtk_scrolled_window_set_min_content_width(scroller, width);
+    gtk_scrolled_window_set_min_content_height(scroller, std::clamp(natural_height, 1, max_height));
 }
 
 struct ChooserState {
@@ -124,32 +179,56 @@ void show_native_message(const plugins::MessageDialog& dialog, std::function<voi
     gtk_window_set_type_hint(as_window, GDK_WINDOW_TYPE_HINT_DIALOG);
     gtk_window_set_resizable(as_window, FALSE);
     gtk_window_set_position(as_window, GTK_WIN_POS_CENTER);
-    atk_object_set_role(gtk_widget_get_accessible(window), ATK_ROLE_DIALOG);
+    // An alert, as the system's message dialogs are: screen readers read its
+    // message when it appears, not only its title and a button.
+    AtkObject* accessible = gtk_widget_get_accessible(window);
+    atk_object_set_role(accessible, ATK_ROLE_ALERT);
 
-    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 18);
-    gtk_container_set_border_width(GTK_CONTAINER(content), 18);
-    GtkWidget* body = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, section_spacing);
+    gtk_container_set_border_width(GTK_CONTAINER(content), border_width);
+    GtkWidget* body = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, icon_spacing);
     GtkWidget* icon = gtk_image_new_from_icon_name(icon_name(dialog.kind), GTK_ICON_SIZE_DIALOG);
     gtk_widget_set_valign(icon, GTK_ALIGN_START);
     GtkWidget* text = gtk_label_new(nullptr);
     gtk_label_set_text(GTK_LABEL(text), dialog.message.c_str()); // plain text, no markup
     gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
+    // A line with no space in it must wrap too, or the window widens with it.
+    gtk_label_set_line_wrap_mode(GTK_LABEL(text), PANGO_WRAP_WORD_CHAR);
+    // Without a least width GTK measures the label wrapped as narrow as it
+    // goes, one character a line: far too slow for a long message.
+    gtk_label_set_width_chars(GTK_LABEL(text), 30);
     gtk_label_set_max_width_chars(GTK_LABEL(text), 60);
     gtk_label_set_xalign(GTK_LABEL(text), 0.0f);
+    atk_object_set_description(accessible, dialog.message.c_str());
+    AtkObject* message = gtk_widget_get_accessible(text);
+    atk_object_add_relationship(accessible, ATK_RELATION_DESCRIBED_BY, message);
+    atk_object_add_relationship(message, ATK_RELATION_DESCRIPTION_FOR, accessible);
     gtk_box_pack_start(GTK_BOX(body), icon, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(body), text, TRUE, TRUE, 0);
+    // A long message scrolls instead of making the window outgrow the screen.
+    GtkWidget* viewport = gtk_viewport_new(nullptr, nullptr);
+    gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
+    gtk_container_add(GTK_CONTAINER(viewport), text);
+    GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
+    // Neither way fixed, so that the content sizes fit_message sets bound it
+    // both ways; the label wraps to the width, so only the height scrolls.
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+    gtk_container_add(GTK_CONTAINER(scroller), viewport);
+    gtk_box_pack_start(GTK_BOX(body), scroller, TRUE, TRUE, 0);
 
     GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
     gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
     gtk_box_set_spacing(GTK_BOX(buttons), 6);
     GtkWidget* accept = make_button(state, dialog.accept_label, true);
-    if (!dialog.decline_label.empty())
-        gtk_container_add(GTK_CONTAINER(buttons), make_button(state, dialog.decline_label, false));
+    GtkWidget* decline = dialog.decline_label.empty() ? nullptr : make_button(state, dialog.decline_label, false);
+    if (decline) gtk_container_add(GTK_CONTAINER(buttons), decline);
     gtk_container_add(GTK_CONTAINER(buttons), accept);
 
     gtk_box_pack_start(GTK_BOX(content), body, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(content), buttons, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(window), content);
+    // Measured once shown: hidden widgets ask for no room at all.
+    gtk_widget_show_all(content);
+    fit_message(GTK_SCROLLED_WINDOW(scroller), text, icon, buttons, opening_work_area(window));
 
     g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                          answer(*static_cast<MessageWindow*>(data), false);
@@ -164,10 +243,17 @@ void show_native_message(const plugins::MessageDialog& dialog, std::function<voi
                      }),
                      state);
 
-    gtk_widget_set_can_default(accept, TRUE);
-    gtk_widget_show_all(window);
-    gtk_widget_grab_default(accept);
-    gtk_widget_grab_focus(accept);
+    // Something the user did not ask for must not catch keys typed for the
+    // page, nor be answered yes by a stray Return or Space once it has them.
+    GtkWidget* preferred = accept;
+    if (dialog.unasked) {
+        gtk_window_set_focus_on_map(as_window, FALSE);
+        if (decline) preferred = decline;
+    }
+    gtk_widget_set_can_default(preferred, TRUE);
+    gtk_widget_show(window);
+    gtk_widget_grab_default(preferred);
+    gtk_widget_grab_focus(preferred);
 }
 
 } // namespace shell::detail

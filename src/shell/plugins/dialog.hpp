@@ -19,6 +19,9 @@ struct MessageDialog {
     MessageKind kind = MessageKind::info;
     std::string accept_label;
     std::string decline_label; ///< empty: the dialog has the accept button only
+    /// Shown without the user's doing (not in answer to a page): it leaves the
+    /// keyboard where it is, and Return or Space in it declines.
+    bool unasked = false;
 };
 
 /// What a page asks of a file chooser.

@@ -33,6 +33,7 @@ class Node:
     text: str | None  # the Text interface's whole content, if it has one
     actions: tuple
     attributes: tuple = ()  # a document's, as "Name:value" (e.g. "URI:about:blank")
+    states: frozenset = frozenset()  # e.g. "focused", "default"
 
     def attribute(self, name):
         """A document attribute's value, or None."""
@@ -47,6 +48,13 @@ class Window:
     name: str
     states: frozenset
     nodes: tuple
+    description: str = ""
+    described_by: tuple = ()  # the nodes its described-by relation points at
+
+    def node(self, role, name):
+        """The one node with that role and name."""
+        [found] = [node for node in self.nodes if node.role == role and node.name == name]
+        return found
 
     def names(self, role):
         return [node.name for node in self.nodes if node.role == role]
@@ -111,10 +119,13 @@ class Accessibility:
 
     def windows(self, pid):
         """The showing top-level accessibles of process `pid` (empty if it has none)."""
+        def node(n):
+            return Node(n["role"], n["name"], n["text"], tuple(n["actions"]),
+                        tuple(n["attributes"]), frozenset(n["states"]))
+
         return [Window(w["role"], w["name"], frozenset(w["states"]),
-                       tuple(Node(n["role"], n["name"], n["text"], tuple(n["actions"]),
-                                  tuple(n["attributes"]))
-                             for n in w["nodes"]))
+                       tuple(node(n) for n in w["nodes"]), w["description"],
+                       tuple(node(n) for n in w["described_by"]))
                 for w in self._ask(op="windows", pid=pid)]
 
     def wait_for_window(self, pid, role, timeout, unless=None):
@@ -180,7 +191,14 @@ def _serve():
         except NotImplementedError:
             attributes = []
         return {"role": acc.getRoleName(), "name": acc.name, "text": content,
-                "actions": actions, "attributes": attributes}
+                "actions": actions, "attributes": attributes,
+                "states": [s.value_nick for s in acc.getState().getStates()]}
+
+    def described_by(window):
+        return [describe_node(relation.getTarget(i))
+                for relation in window.getRelationSet()
+                if relation.getRelationType() == pyatspi.RELATION_DESCRIBED_BY
+                for i in range(relation.getNTargets())]
 
     def descendants(window):
         stack, count = list(window)[::-1], 0
@@ -195,7 +213,8 @@ def _serve():
     def windows(pid):
         return [{"role": w.getRoleName(), "name": w.name,
                  "states": [s.value_nick for s in w.getState().getStates()],
-                 "nodes": [describe_node(a) for a in descendants(w)]}
+                 "nodes": [describe_node(a) for a in descendants(w)],
+                 "description": w.description, "described_by": described_by(w)}
                 for w in toplevels(pid)]
 
     def press(pid, role, window, button, action):

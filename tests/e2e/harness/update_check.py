@@ -52,7 +52,7 @@ class UpdateRun:
         [window] = windows
         self.x11.wait_for(lambda: self.x11.is_viewable(window), timeout,
                           "the update prompt to be viewable", unless=self.client.gone)
-        accessible = self.accessibility.wait_for_window(self.client.pid, "dialog", timeout,
+        accessible = self.accessibility.wait_for_window(self.client.pid, "alert", timeout,
                                                         unless=self.client.gone)
         return Prompt(window, accessible)
 
