@@ -127,7 +127,9 @@ void register_schemes(WebKitWebContext* context, detail::NativeApp& app) {
     webkit_security_manager_register_uri_scheme_as_secure(security, names.app_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_secure(security, names.ipc_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, names.ipc_scheme.c_str());
-    // Only pages of the app's own scheme may show, frame or open it.
+    // Only pages of the app's own scheme may show, frame or open it. Not the
+    // bridge's: that would keep the app's page from it too, and other pages
+    // are to get the refusal as an answer.
     webkit_security_manager_register_uri_scheme_as_display_isolated(security, names.app_scheme.c_str());
 }
 
