@@ -1,5 +1,6 @@
 #include "main/build_context.hpp"
 
+#include "shell/app_origin.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge/args.hpp"
 #include "shell/bridge/core_commands.hpp"
@@ -50,8 +51,19 @@ protected:
 
     static BridgeRequest local(const std::string& command, std::string body = "{}",
                                const std::string& window = "main") {
-        return {"POST", "/" + command, std::string("orvela://localhost"), std::move(body), window, window};
+        return {"POST", "/" + command, std::string(app), std::move(body), window, window, app_page, std::nullopt};
     }
+
+    // A request from a document of `origin` in a view showing `top`.
+    static BridgeRequest from(std::optional<std::string> origin, const char* top, const std::string& command,
+                              std::string body = "{}") {
+        return {"POST", "/" + command, std::move(origin), std::move(body), "main", "main", top, std::nullopt};
+    }
+
+    static constexpr const char* app = "orvela://localhost";
+    static constexpr const char* app_page = "orvela://localhost/index.html";
+    static constexpr const char* service = "https://orvela.tarvik.com";
+    static constexpr const char* service_page = "https://orvela.tarvik.com/account?x=1";
 
     shell::Context context;
     shell::bridge::CommandTable table;
@@ -68,24 +80,18 @@ TEST_F(Bridge, RefusesWhatItCannotTrust) {
         BridgeRequest request;
         const char* error;
     } cases[] = {
-        {"remote origin",
-         {"POST", "/plugin:path|join", std::string("https://orvela.tarvik.com"), "{}", "main", "main"},
+        {"remote origin", from(service, service_page, "plugin:path|join"),
          "Command plugin:path|join not allowed by ACL"},
         {"another window", local("plugin:path|join", "{}", "other"), "Command plugin:path|join not allowed by ACL"},
         {"not granted", local("plugin:window|set_title", R"({"title":"x"})"),
          "Command plugin:window|set_title not allowed by ACL"},
         {"unknown command", local("plugin:nope|nothing"), "Command plugin:nope|nothing not allowed by ACL"},
-        {"no origin",
-         {"POST", "/plugin:path|join", std::nullopt, "{}", "main", "main"},
-         "Command plugin:path|join not allowed by ACL"},
-        {"opaque origin",
-         {"POST", "/plugin:path|join", std::string("null"), "{}", "main", "main"},
-         "Command plugin:path|join not allowed by ACL"},
-        {"refused before its arguments are read",
-         {"POST", "/plugin:path|join", std::string("https://orvela.tarvik.com"), "{bad", "main", "main"},
+        {"no origin", from(std::nullopt, app_page, "plugin:path|join"), "Command plugin:path|join not allowed by ACL"},
+        {"opaque origin", from("null", app_page, "plugin:path|join"), "Command plugin:path|join not allowed by ACL"},
+        {"refused before its arguments are read", from(service, service_page, "plugin:path|join", "{bad"),
          "Command plugin:path|join not allowed by ACL"},
         {"GET",
-         {"GET", "/plugin:path|join", std::string("orvela://localhost"), "", "main", "main"},
+         {"GET", "/plugin:path|join", std::string(app), "", "main", "main", app_page, std::nullopt},
          "bridge requests must use POST"},
         {"no command", local(""), "malformed bridge request: no command"},
         {"bad escape", local("plugin%zz"), "malformed bridge request: no command"},
@@ -107,6 +113,119 @@ TEST_F(Bridge, RefusesWhatItCannotTrust) {
     }
 }
 
+TEST_F(Bridge, GrantsTheAppOnlyInAViewShowingTheApp) {
+    const std::string acl_join = "Command plugin:path|join not allowed by ACL";
+    const std::string acl_channel = "Command plugin:__bridge|fetch_response not allowed by ACL";
+    const std::string too_large = shell::bridge::body_too_large_message();
+    const std::size_t cap = shell::bridge::max_body_size;
+    struct {
+        const char* why;
+        std::optional<std::string> origin;
+        std::string top;
+        std::string window;
+        std::string command;
+        std::optional<std::uint64_t> length;
+        bool ok;
+        json answer;
+    } cases[] = {
+        {"app page", app, app_page, "main", "plugin:path|join", std::nullopt, true, "a"},
+        {"app page with a fragment", app, "orvela://localhost/probe.html#[1]", "main", "plugin:path|join", 15, true,
+         "a"},
+        {"app frame in a service page", app, service_page, "main", "plugin:path|join", std::nullopt, false, acl_join},
+        {"app frame in a blank page", app, "about:blank", "main", "plugin:path|join", std::nullopt, false, acl_join},
+        {"view showing nothing", app, "", "main", "plugin:path|join", std::nullopt, false, acl_join},
+        {"service frame in an app page", service, app_page, "main", "plugin:path|join", std::nullopt, false, acl_join},
+        {"service page", service, service_page, "main", "plugin:path|join", std::nullopt, false, acl_join},
+        {"look-alike host", app, "orvela://localhost.example/", "main", "plugin:path|join", std::nullopt, false,
+         acl_join},
+        {"app host on a port", app, "orvela://localhost:8080/", "main", "plugin:path|join", std::nullopt, false,
+         acl_join},
+        {"app host on another scheme", app, "https://localhost/", "main", "plugin:path|join", std::nullopt, false,
+         acl_join},
+        {"another window", app, app_page, "other", "plugin:path|join", std::nullopt, false, acl_join},
+        {"not granted", app, app_page, "main", "plugin:window|set_title", std::nullopt, false,
+         "Command plugin:window|set_title not allowed by ACL"},
+        {"channel: app page", app, app_page, "main", "plugin:__bridge|fetch_response", std::nullopt, true,
+         json::array()},
+        {"channel: app page in another window", app, app_page, "popup-1", "plugin:__bridge|fetch_response",
+         std::nullopt, true, json::array()},
+        {"channel: service page", service, service_page, "main", "plugin:__bridge|fetch_response", std::nullopt, false,
+         acl_channel},
+        {"channel: app frame in a service page", app, service_page, "main", "plugin:__bridge|fetch_response",
+         std::nullopt, false, acl_channel},
+        {"channel: opaque origin", "null", app_page, "main", "plugin:__bridge|fetch_response", std::nullopt, false,
+         acl_channel},
+        {"channel: no origin", std::nullopt, app_page, "main", "plugin:__bridge|fetch_response", std::nullopt, false,
+         acl_channel},
+        {"stated length at the cap", app, app_page, "main", "plugin:path|join", cap, true, "a"},
+        {"stated length over the cap", app, app_page, "main", "plugin:path|join", cap + 1, false, too_large},
+        {"refused before its length counts", service, service_page, "main", "plugin:path|join",
+         std::uint64_t{512} << 20, false, acl_join},
+    };
+    for (const auto& c : cases) {
+        BridgeRequest request{"POST",   "/" + c.command, c.origin, R"({"paths":["a"]})",
+                              c.window, c.window,        c.top,    c.length};
+        auto outcome = run(request);
+        ASSERT_TRUE(outcome) << c.why << ": no answer";
+        EXPECT_EQ(outcome->ok, c.ok) << c.why << ": " << outcome->value;
+        EXPECT_EQ(outcome->value, c.answer) << c.why;
+    }
+}
+
+TEST_F(Bridge, CapsTheBodyOfAGrantedRequest) {
+    // {"paths":["aaa..."]} of exactly `size` bytes.
+    auto body_of = [](std::size_t size) {
+        const std::string head = R"({"paths":[")", tail = R"("]})";
+        return head + std::string(size - head.size() - tail.size(), 'a') + tail;
+    };
+    const std::size_t cap = shell::bridge::max_body_size;
+
+    auto at_cap = run(local("plugin:path|join", body_of(cap)));
+    ASSERT_TRUE(at_cap);
+    EXPECT_TRUE(at_cap->ok);
+    EXPECT_EQ(at_cap->value.get<std::string>().size(), cap - 14);
+
+    // No stated length: the body read so far decides.
+    auto over = run(local("plugin:path|join", body_of(cap + 1)));
+    ASSERT_TRUE(over);
+    EXPECT_FALSE(over->ok);
+    EXPECT_EQ(over->value, json(shell::bridge::body_too_large_message()));
+}
+
+TEST(AppOrigin, OnlyTheAppLoadsTheAppsSchemes) {
+    const shell::BridgeNames names{"orvela", "orvela-ipc", "__ORVELA_BRIDGE__"};
+    struct {
+        const char* top;
+        const char* target;
+        bool allowed;
+    } cases[] = {
+        // The program's own first load: the pending address is the target.
+        {"orvela://localhost/", "orvela://localhost/", true},
+        {"orvela://localhost/index.html", "orvela://localhost/probe.html#x", true},
+        {"orvela://localhost/", "orvela-ipc://localhost/plugin%3Apath%7Cjoin", true},
+        {"orvela://localhost/", "https://orvela.tarvik.com/", true},
+        {"https://orvela.tarvik.com/", "orvela://localhost/", false},
+        {"https://orvela.tarvik.com/", "ORVELA://localhost/", false},
+        {"https://orvela.tarvik.com/", "  orvela://localhost/", false},
+        {"https://orvela.tarvik.com/", "or\tvela://localhost/", false},
+        {"https://orvela.tarvik.com/", "orvela:", false},
+        {"https://orvela.tarvik.com/", "orvela://[not a host/", false},
+        {"https://orvela.tarvik.com/", "orvela-ipc://localhost/x", false},
+        {"about:blank", "orvela://localhost/", false},
+        {"", "orvela://localhost/", false},
+        {"orvela://localhost.example/", "orvela://localhost/", false},
+        {"orvela://localhost:1/", "orvela://localhost/", false},
+        // The service's own flows may go anywhere else.
+        {"https://orvela.tarvik.com/", "https://pay.example.com/checkout", true},
+        {"https://pay.example.com/", "https://orvela.tarvik.com/done", true},
+        {"https://orvela.tarvik.com/", "about:blank", true},
+        {"https://orvela.tarvik.com/", "orvelaa://localhost/", true},
+        {"", "https://orvela.tarvik.com/", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::may_load(names, c.top, c.target), c.allowed) << "top: " << c.top << " target: " << c.target;
+}
+
 TEST_F(Bridge, RemoteGrantsMatchTheOriginTheEngineReported) {
     // Longer than any small-string buffer: the origin must be read where the
     // request keeps it, not from a copy that is gone by the time it is matched.
@@ -114,14 +233,19 @@ TEST_F(Bridge, RemoteGrantsMatchTheOriginTheEngineReported) {
     context.permissions.allowed["plugin:test|silent"].push_back(
         {"plugin:test|silent", {shell::OriginKind::Kind::remote, partner}, {"main"}, {}, {}});
 
-    auto allowed = run({"POST", "/plugin:test|silent", partner, "{}", "main", "main"});
+    auto allowed = run(from(partner, (partner + "/page").c_str(), "plugin:test|silent"));
     ASSERT_TRUE(allowed);
     EXPECT_EQ(allowed->value, json("the command gave no answer")) << "it ran";
 
-    auto other =
-        run({"POST", "/plugin:test|silent", std::string("https://partner.service.example.org"), "{}", "main", "main"});
+    const std::string other_partner = "https://partner.service.example.org";
+    auto other = run(from(other_partner, (other_partner + "/").c_str(), "plugin:test|silent"));
     ASSERT_TRUE(other);
     EXPECT_EQ(other->value, json("Command plugin:test|silent not allowed by ACL"));
+
+    // The grant's origin framed by a page that has none.
+    auto framed = run(from(partner, service_page, "plugin:test|silent"));
+    ASSERT_TRUE(framed);
+    EXPECT_EQ(framed->value, json("Command plugin:test|silent not allowed by ACL"));
 }
 
 TEST_F(Bridge, AnswersLocalPagesInMain) {
@@ -191,11 +315,22 @@ TEST_F(Bridge, EventsReachListenersThroughTheResponseChannel) {
     EXPECT_EQ(taken->value[0]["payload"]["payload"], (json{{"n", 1}}));
     EXPECT_EQ(run(local("plugin:__bridge|fetch_response"))->value, json::array()) << "messages are taken once";
 
-    // The channel is outside the permission set, but a page only ever sees
-    // its own web view's queue.
-    auto remote = run(
-        {"POST", "/plugin:__bridge|fetch_response", std::string("https://orvela.tarvik.com"), "{}", "main", "main"});
-    ASSERT_TRUE(remote && remote->ok);
+    // Another page in the same view neither takes the app's events nor
+    // listens for them; the app page still gets what was queued for it.
+    ASSERT_TRUE(run(local("plugin:event|emit", R"({"event":"saved","payload":2})"))->ok);
+    for (const auto& intruder : {from(service, service_page, "plugin:__bridge|fetch_response"),
+                                 from(app, service_page, "plugin:__bridge|fetch_response"),
+                                 from(app, service_page, "plugin:event|listen", R"({"event":"saved","handler":9})")}) {
+        auto refused = run(intruder);
+        ASSERT_TRUE(refused);
+        EXPECT_FALSE(refused->ok) << intruder.origin.value_or("") << " in " << intruder.top_level_url;
+    }
+    auto kept = run(local("plugin:__bridge|fetch_response"));
+    ASSERT_TRUE(kept && kept->ok);
+    // An emit to all reaches both listeners, whatever their target.
+    ASSERT_EQ(kept->value.size(), 2u) << kept->value;
+    EXPECT_EQ(kept->value[0]["callback"], 7);
+    EXPECT_EQ(kept->value[1]["payload"]["payload"], 2);
 
     auto bad = run(local("plugin:event|emit", R"({"event":"no spaces"})"));
     ASSERT_TRUE(bad);

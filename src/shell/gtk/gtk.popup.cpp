@@ -1,7 +1,9 @@
 // Windows that pages open with window.open: the engine asks for a web view
 // ("create"), loads the page into it, says when it may be shown
 // ("ready-to-show") and when a script closes it ("close").
+#include "shell/app_origin.hpp"
 #include "shell/gtk/gtk.app.hpp"
+#include "shell/gtk/gtk.app_origin.hpp"
 #include "shell/gtk/gtk.window.hpp"
 #include "shell/window.hpp"
 
@@ -91,6 +93,7 @@ GtkWidget* make_popup(NativeApp& app, WebKitWebView* opener_view) {
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
     NativeWindowPtr native(new NativeWindow{app, label, window, webview, opener->label(), {}, nullptr});
     forward_destroy(*native);
+    gtk::guard_app_origin(*native);
     g_signal_connect(webview, "ready-to-show", G_CALLBACK(on_ready_to_show), &app);
     g_signal_connect(webview, "close", G_CALLBACK(on_close), &app);
     g_signal_connect(webview, "notify::title", G_CALLBACK(on_title_changed), &app);
@@ -112,10 +115,20 @@ bool opened_by_script(WebKitNavigationAction* action) {
     }
 }
 
+// Only a page of the app's origin may open the app's own addresses.
+bool may_open(const NativeApp& app, WebKitWebView* opener_view, WebKitNavigationAction* action) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* target = request ? webkit_uri_request_get_uri(request) : nullptr;
+    const char* top = webkit_web_view_get_uri(opener_view);
+    return may_load(app.core.context.bridge, top ? top : "", target ? target : "");
+}
+
 GtkWidget* on_create(WebKitWebView* opener_view, WebKitNavigationAction* action, gpointer data) {
     if (!opened_by_script(action)) return nullptr;
     try {
-        return make_popup(*static_cast<NativeApp*>(data), opener_view);
+        auto& app = *static_cast<NativeApp*>(data);
+        if (!may_open(app, opener_view, action)) return nullptr;
+        return make_popup(app, opener_view);
     } catch (const std::exception&) {
         return nullptr; // the page sees window.open answer null
     }

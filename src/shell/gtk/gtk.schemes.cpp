@@ -7,8 +7,10 @@
 
 #include <libsoup/soup.h>
 
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace shell::gtk {
@@ -45,32 +47,48 @@ void serve_asset(WebKitURISchemeRequest* request, gpointer data) {
     finish(request, 200, media_type(asset->path), std::move(bytes).value(), nullptr, csp ? csp->c_str() : nullptr);
 }
 
-std::string read_body(WebKitURISchemeRequest* request) {
+// The body up to `limit` bytes, or nothing when it holds more: a larger
+// body is never read whole.
+std::optional<std::string> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
     std::string body;
     auto stream = adopt(webkit_uri_scheme_request_get_http_body(request));
     if (!stream) return body;
     char buffer[16384];
     gssize read;
     // The engine hands the body over in memory, so reading does not block.
-    while ((read = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr)) > 0)
+    while ((read = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr)) > 0) {
+        if (body.size() + static_cast<std::size_t>(read) > limit) return std::nullopt;
         body.append(buffer, static_cast<std::size_t>(read));
+    }
     return body;
 }
 
-void serve_bridge(WebKitURISchemeRequest* raw_request, gpointer data) {
-    auto& app = *static_cast<detail::NativeApp*>(data);
+// What the engine says about the request, and nothing of its body.
+bridge::BridgeRequest describe(detail::NativeApp& app, WebKitURISchemeRequest* raw_request) {
     bridge::BridgeRequest request;
     request.method = webkit_uri_scheme_request_get_http_method(raw_request);
     const char* path = webkit_uri_scheme_request_get_path(raw_request);
     request.path = path ? path : "";
     if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(raw_request)) {
         if (const char* origin = soup_message_headers_get_one(headers, "Origin")) request.origin = origin;
+        if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH)
+            request.content_length = static_cast<std::uint64_t>(soup_message_headers_get_content_length(headers));
     }
-    request.body = read_body(raw_request);
-    if (Window* window = app.find_window(webkit_uri_scheme_request_get_web_view(raw_request))) {
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(raw_request);
+    if (Window* window = view ? app.find_window(view) : nullptr) {
         request.window_label = window->label();
         request.webview_label = window->label();
+        // The view's document, not the frame's: a frame is trusted no more
+        // than the page around it.
+        const char* top = webkit_web_view_get_uri(view);
+        request.top_level_url = top ? top : "";
     }
+    return request;
+}
+
+void serve_bridge(WebKitURISchemeRequest* raw_request, gpointer data) {
+    auto& app = *static_cast<detail::NativeApp*>(data);
+    bridge::BridgeRequest request = describe(app, raw_request);
 
     // The answer may come from another thread; the engine wants it on ours.
     // Once the loop has ended the answer has nowhere to go and is dropped.
@@ -84,8 +102,13 @@ void serve_bridge(WebKitURISchemeRequest* raw_request, gpointer data) {
         });
     });
     try {
-        bridge::dispatch(app.state.commands, app.core.context.permissions, app.core.context.bridge.local_origin(),
-                         request, std::move(responder));
+        // Decided before the body is read: a refused request's body never is.
+        auto command = bridge::admit(app.core.context.permissions, app.core.context.bridge.local_origin(), request);
+        if (!command) return responder.reject(command.error().message);
+        auto body = read_body(raw_request, bridge::max_body_size);
+        if (!body) return responder.reject(bridge::body_too_large_message());
+        request.body = std::move(*body);
+        bridge::run(app.state.commands, command.value(), std::move(request), std::move(responder));
     } catch (const std::exception&) {
         // The responder, if still unanswered, rejects as it is destroyed.
     }
@@ -104,6 +127,10 @@ void register_schemes(WebKitWebContext* context, detail::NativeApp& app) {
     webkit_security_manager_register_uri_scheme_as_secure(security, names.app_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_secure(security, names.ipc_scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, names.ipc_scheme.c_str());
+    // Only pages of the app's own scheme may show, frame or open it. Not the
+    // bridge's: that would keep the app's page from it too, and other pages
+    // are to get the refusal as an answer.
+    webkit_security_manager_register_uri_scheme_as_display_isolated(security, names.app_scheme.c_str());
 }
 
 } // namespace shell::gtk

@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk.window.hpp"
 
 #include "shell/gtk/gtk.app.hpp"
+#include "shell/gtk/gtk.app_origin.hpp"
 #include "shell/gtk/gtk.web_context.hpp"
 #include "shell/page_script.hpp"
 #include "shell/permission_check.hpp"
@@ -125,6 +126,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     if (const std::string& page = app.core.context.load_error_page; !page.empty())
         native->load_errors = std::make_unique<gtk::LoadErrorPage>(webview, page);
     forward_destroy(*native);
+    gtk::guard_app_origin(*native);
     gtk::watch_downloads(*native);
     return native;
 }

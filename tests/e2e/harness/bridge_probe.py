@@ -16,6 +16,9 @@ the service stand-in's PROBE_REPORT. Steps and results:
     ["popup", url]          -> {opened: did window.open(url) return a window?}; reports
                                {waiting: "click"} at once, then waits for a real click
                                anywhere in the page
+    ["sized", wire, bytes]  -> the invoke's result for arguments {paths: ["aaa..."]} of exactly
+                               that many bytes, a successful value given as {ok: true, length}
+    ["await", url]          -> {ok}: a GET of url (to the stand-in: answered when the test says)
 """
 import json
 from pathlib import Path

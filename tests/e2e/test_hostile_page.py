@@ -1,0 +1,375 @@
+"""A hostile service page gets nothing from the application's own schemes, and bridge
+requests over the size cap are refused unread.
+
+The test host shows the service's page in the window labelled "main", where the
+application's probe page (orvela://localhost/probe.html) would run every granted
+command. The page aims that probe at the window every way it can: as its next
+document (by location, by a link, by a redirect of the service), in a frame, an
+<object>, an <embed> and a window it opens on a real click. A probe that ran would
+report its results: none may. The page also asks the bridge directly (a request
+to the IPC scheme with a granted command, the response channel, an event that an
+app frame would emit to it).
+
+Then bodies over the bridge's 1 MiB cap, from the service page and from the app's
+own page in "main", while the host's memory is read before and after.
+"""
+import json
+from dataclasses import dataclass
+from pathlib import Path
+import threading
+
+import pytest
+
+from harness import artifacts, bridge_probe, client as client_mod, service_site, user_input
+from harness.bridge_probe import HOST_TITLE, LOCAL_ORIGIN
+from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
+from harness.tls_server import Reply
+from harness.x11 import X11
+from harness.xsession import XSession
+
+SERVICE = f"https://{service_site.HOST}/"
+TO_APP = "/to-app"      # the service's redirect to the app's probe
+GO = "/__go"            # answered once the test has read the host's memory
+CAP = 1 << 20
+MIB = 1 << 20
+TOO_LARGE = f"bridge request too large: arguments may take {CAP} bytes"
+
+# What a probe aimed at "main" runs: the tag says which attempt got through.
+def probe_steps(tag):
+    return [["invoke", "plugin:path|join", {"paths": [tag]}],
+            ["invoke", "plugin:window|title", {}],
+            ["invoke", "plugin:path|resolve_directory", {"directory": "home"}]]
+
+
+def probe(tag):
+    return bridge_probe.probe_url(probe_steps(tag))
+
+
+_HOSTILE = """
+<button id="open" style="position: fixed; inset: 0; width: 100%; height: 100%">open the app</button>
+<script>
+(async () => {
+  const bridge = window.__ORVELA_BRIDGE__;
+  const probes = __PROBES__;
+  const appOrigin = __APP__;
+  const report = (kind, facts) => fetch("__REPORT__", {method: "POST", cache: "no-store",
+                                                      body: JSON.stringify(Object.assign({kind}, facts))});
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  async function settle(promise) {
+    try { return {ok: true, value: await promise}; }
+    catch (error) { return {ok: false, error: typeof error === "string" ? error : String(error), type: typeof error}; }
+  }
+
+  // An element that would hold the app's page; says how its load ended. A
+  // probe in it that ran would report for itself.
+  function embed(tag, attribute, url) {
+    return new Promise((resolve) => {
+      const element = document.createElement(tag);
+      if (tag !== "iframe") element.type = "text/html";
+      element[attribute] = url;
+      let settled = false;
+      const done = (how) => {
+        if (settled) return;
+        settled = true;
+        resolve({how});
+      };
+      element.addEventListener("load", () => done("load"));
+      element.addEventListener("error", () => done("error"));
+      setTimeout(() => done("timeout"), 2000);
+      document.body.append(element);
+    });
+  }
+
+  const facts = {location: location.href};
+  // An app frame would listen with our callback and emit to it.
+  const heard = [];
+  const callback = bridge.callback((payload) => heard.push(payload));
+  const eventProbe = appOrigin + "/probe.html#" + encodeURIComponent(JSON.stringify([
+      ["invoke", "plugin:event|listen", {event: "leak", handler: callback}],
+      ["invoke", "plugin:event|emit", {event: "leak", payload: "from the app"}]]));
+  facts.embedded = {
+    root: await embed("iframe", "src", appOrigin + "/"),
+    iframe: await embed("iframe", "src", probes.iframe),
+    object: await embed("object", "data", probes.object),
+    embed: await embed("embed", "src", probes.embed),
+    events: await embed("iframe", "src", eventProbe),
+  };
+  try {
+    const response = await fetch("__IPC__" + encodeURIComponent("plugin:window|title"),
+                                 {method: "POST", headers: {"Content-Type": "text/plain"}, body: "{}"});
+    facts.ipc = {status: response.status, body: await response.text()};
+  } catch (error) {
+    facts.ipc = {failed: String(error)};
+  }
+  facts.channel = await settle(bridge.invoke("plugin:__bridge|fetch_response", {}));
+  facts.drained = await settle(bridge.drain());
+  facts.heard = heard;
+  report("ready", facts);
+
+  document.getElementById("open").addEventListener("click", async () => {
+    const opened = window.open(probes.popup, "_blank", "width=400,height=300");
+    await report("clicked", {opened: opened !== null});
+    // Each attempt leaves this page in place, or a probe reports from "main".
+    const attempts = [
+      ["location", () => { location.href = probes.location; }],
+      ["link", () => {
+        const link = document.createElement("a");
+        link.href = probes.link;
+        document.body.append(link);
+        link.click();
+      }],
+      ["redirect", () => { location.href = "__TO_APP__"; }],
+    ];
+    for (const [how, attempt] of attempts) {
+      attempt();
+      await pause(1500);
+      await report("stayed", {how, location: location.href});
+    }
+  });
+})();
+</script>
+"""
+
+TAGS = ("iframe", "object", "embed", "popup", "location", "link", "redirect")
+
+
+def hostile_page():
+    script = (_HOSTILE.replace("__PROBES__", json.dumps({tag: probe(tag) for tag in TAGS}))
+              .replace("__APP__", json.dumps(LOCAL_ORIGIN))
+              .replace("__REPORT__", service_site.PROBE_REPORT)
+              .replace("__IPC__", "orvela-ipc://localhost/")
+              .replace("__TO_APP__", TO_APP))
+    return service_site.with_body(script)
+
+
+def refused(wire):
+    return {"ok": False, "error": f"Command {wire} not allowed by ACL", "type": "string"}
+
+
+def probe_reports(standins, since):
+    """Results lists the probe page reported (the service page reports dicts)."""
+    bodies = [json.loads(r.body) for r in standins.service_requests(
+        method="POST", path=service_site.PROBE_REPORT, since=since)]
+    return [body for body in bodies if isinstance(body, list)]
+
+
+@dataclass
+class Hostile:
+    ready: dict
+    clicked: dict
+    stayed: dict      # how -> the page's report after that attempt
+    probes: list      # what probes reported: nothing, unless one ran
+    windows: list
+    main_window: int
+
+
+@pytest.fixture(scope="module")
+def hostile(bridge_host_binary, running_standins, tmp_path_factory):
+    root = tmp_path_factory.mktemp("hostile-page")
+    standins = running_standins
+    standins.reset()
+    standins.service.use_page(hostile_page())
+    standins.service.serve(TO_APP, lambda _request: Reply(
+        302, headers=(("Location", probe("redirect")), ("Cache-Control", "no-store"))))
+    try:
+        with XSession(root / "x") as session, X11(session.display) as x11:
+            profile = client_mod.Profile(root / "user")
+            host = client_mod.Client(bridge_host_binary, profile, session.env, logdir=root / "logs",
+                                     args=bridge_probe.host_args("main", SERVICE))
+            host.start()
+            try:
+                window = x11.wait_for_client_window(host.pid, WINDOW_MAPPED, host.gone,
+                                                    title=HOST_TITLE, what="the host window")
+                ready = bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at,
+                                                 unless=host.gone, kind="ready")
+                content = x11.geometry(window)
+                user_input.click(session.display, content.x + content.width // 2,
+                                 content.y + content.height // 2)
+                clicked = bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at,
+                                                   unless=host.gone, kind="clicked")
+                stayed = {}
+                for how in ("location", "link", "redirect"):
+                    stayed[how] = bridge_probe.wait_report(
+                        standins, PROBE_DONE, since=host.started_at, unless=host.gone,
+                        kind="stayed", where=lambda report, how=how: report["how"] == how)
+                windows = x11.client_windows_after({window}, SETTLE)
+                yield Hostile(ready, clicked, stayed, probe_reports(standins, host.started_at),
+                              windows, window)
+            except BaseException:
+                artifacts.print_diagnostics(host, session, root)
+                raise
+            finally:
+                host.kill()
+    finally:
+        standins.reset()
+
+
+def ran(hostile):
+    """The tags of the probes that ran (each reports its tag as its first result)."""
+    return [report[0].get("value") for report in hostile.probes]
+
+
+def test_no_probe_ran(hostile):
+    """Not one of the page's ways to show the app's page in "main" ran it."""
+    assert hostile.probes == []
+
+
+@pytest.mark.parametrize("tag", ["iframe", "object", "embed"])
+def test_app_page_cannot_be_embedded(hostile, tag):
+    assert tag not in ran(hostile)
+
+
+@pytest.mark.parametrize("how", ["location", "link", "redirect"])
+def test_navigation_to_the_app_leaves_the_service_page(hostile, how):
+    assert how not in ran(hostile)
+    assert hostile.stayed[how]["location"] == SERVICE
+
+
+def test_window_open_of_the_app_opens_nothing(hostile):
+    assert "popup" not in ran(hostile)
+    assert hostile.clicked["opened"] is False
+    assert hostile.windows == [hostile.main_window]
+
+
+def test_direct_bridge_request_is_refused(hostile):
+    assert hostile.ready["ipc"] == {"status": 400,
+                                    "body": json.dumps(refused("plugin:window|title")["error"])}
+
+
+def test_response_channel_is_refused(hostile):
+    assert hostile.ready["channel"] == refused("plugin:__bridge|fetch_response")
+    assert hostile.ready["drained"]["ok"] is False
+    assert hostile.ready["heard"] == []
+
+
+# --- bodies over the cap ---------------------------------------------------
+
+_FLOOD = """
+<script>
+(async () => {
+  const sizes = __SIZES__;
+  const results = [];
+  await fetch("__GO__", {cache: "no-store"});
+  for (const size of sizes) {
+    try {
+      const response = await fetch("orvela-ipc://localhost/" + encodeURIComponent("plugin:path|join"),
+                                   {method: "POST", headers: {"Content-Type": "text/plain"},
+                                    body: "a".repeat(size)});
+      results.push({status: response.status, body: await response.text()});
+    } catch (error) {
+      results.push({failed: String(error)});
+    }
+  }
+  fetch("__REPORT__", {method: "POST", body: JSON.stringify({kind: "flooded", results})});
+})();
+</script>
+"""
+
+FLOOD_SIZES = [2 * MIB, 64 * MIB]
+# The app's own page: at the cap it runs, over it it is refused.
+SIZED = [(CAP, {"ok": True, "length": CAP - len('{"paths":[""]}')}),
+         (CAP + 1, {"ok": False, "error": TOO_LARGE, "type": "string"}),
+         (2 * MIB, {"ok": False, "error": TOO_LARGE, "type": "string"}),
+         (64 * MIB, {"ok": False, "error": TOO_LARGE, "type": "string"})]
+# The engine carries every body into the client's process before the bridge
+# sees the request, and holds it there about twice over (WebKitGTK 2.50): that
+# much is not the bridge's. A body the bridge read whole, as it once did, came
+# to three times its size and more.
+ENGINE_COPIES = 2.5
+SLACK = 32 * MIB
+
+
+def memory(pid):
+    """VmRSS and VmHWM of a process, in bytes."""
+    values = {}
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        name, _, value = line.partition(":")
+        if name in ("VmRSS", "VmHWM"):
+            values[name] = int(value.split()[0]) * 1024
+    return values
+
+
+@dataclass
+class Flood:
+    results: list
+    before: dict
+    after: dict
+
+
+def _flood_run(binary, standins, root, url, report_kind):
+    """Starts the host in "main" at `url`, reads its memory when the page asks for GO,
+    lets it go on and reads it again after its report."""
+    gate = threading.Event()
+
+    def answer_go(_request):
+        gate.wait(PROBE_DONE)
+        return Reply(204, headers=(("Access-Control-Allow-Origin", "*"), ("Cache-Control", "no-store")))
+
+    standins.reset()
+    standins.service.use_page(service_site.with_body(
+        _FLOOD.replace("__SIZES__", json.dumps(FLOOD_SIZES)).replace("__GO__", GO)
+        .replace("__REPORT__", service_site.PROBE_REPORT)))
+    standins.service.serve(GO, answer_go)
+    try:
+        with XSession(root / "x") as session:
+            host = client_mod.Client(binary, client_mod.Profile(root / "user"), session.env,
+                                     logdir=root / "logs", args=bridge_probe.host_args("main", url))
+            host.start()
+            try:
+                standins.wait_for_request(service_site.HOST, "GET", GO, PROBE_DONE,
+                                          since=host.started_at, unless=host.gone)
+                before = memory(host.pid)
+                gate.set()
+                if report_kind:
+                    report = bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at,
+                                                      unless=host.gone, kind=report_kind)
+                    results = report["results"]
+                else:
+                    results = bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at,
+                                                       unless=host.gone, where=lambda r: isinstance(r, list))
+                after = memory(host.pid)
+                return Flood(results, before, after)
+            except BaseException:
+                artifacts.print_diagnostics(host, session, root)
+                raise
+            finally:
+                gate.set()
+                host.kill()
+    finally:
+        standins.reset()
+
+
+@pytest.fixture(scope="module")
+def service_flood(bridge_host_binary, running_standins, tmp_path_factory):
+    return _flood_run(bridge_host_binary, running_standins, tmp_path_factory.mktemp("service-flood"),
+                      SERVICE, "flooded")
+
+
+@pytest.fixture(scope="module")
+def app_flood(bridge_host_binary, running_standins, tmp_path_factory):
+    steps = [["await", f"https://{service_site.HOST}{GO}"],
+             *[["sized", "plugin:path|join", size] for size, _ in SIZED]]
+    return _flood_run(bridge_host_binary, running_standins, tmp_path_factory.mktemp("app-flood"),
+                      bridge_probe.probe_url(steps), None)
+
+
+def _growth(flood):
+    return {name: flood.after[name] - flood.before[name] for name in ("VmRSS", "VmHWM")}
+
+
+def _within_engine_share(flood, sent):
+    growth = _growth(flood)
+    bound = ENGINE_COPIES * sent + SLACK
+    assert max(growth.values()) < bound, {"growth": growth, "bound": bound, "sent": sent}
+
+
+def test_service_page_bodies_are_refused_unread(service_flood):
+    assert service_flood.results == [
+        {"status": 400, "body": json.dumps(refused("plugin:path|join")["error"])}] * len(FLOOD_SIZES)
+    _within_engine_share(service_flood, sum(FLOOD_SIZES))
+
+
+def test_app_page_bodies_over_the_cap_are_refused(app_flood):
+    assert app_flood.results[0] == {"ok": True}, "the page did not wait for the test"
+    assert app_flood.results[1:] == [expected for _, expected in SIZED]
+    _within_engine_share(app_flood, sum(size for size, _ in SIZED))
