@@ -24,12 +24,32 @@ gboolean run_task_once(gpointer task) {
 
 void delete_task(gpointer task) { delete static_cast<Task*>(task); }
 
+// Where GLib itself looks for the session bus. Asking it to connect when
+// neither is there would have it start a bus of its own through the X server.
+bool session_bus_named() {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return true;
+    gtk::GCharPtr socket(g_build_filename(g_get_user_runtime_dir(), "bus", nullptr));
+    return g_file_test(socket.get(), G_FILE_TEST_EXISTS);
+}
+
+// A later start asked for the application.
+void on_activate(GApplication*, gpointer data) {
+    auto* app = static_cast<NativeApp*>(data);
+    // Before the setup hook has opened the window there is nothing to present:
+    // it shows on its own.
+    Window* window = app->state.window_to_present();
+    if (window && window->native().window) gtk_window_present(window->native().window);
+}
+
 } // namespace
 
 NativeApp::NativeApp(AppCore& app_core, AppState& app_state, std::string wake)
     : core(app_core), state(app_state), wake_script(std::move(wake)) {}
 
-NativeApp::~NativeApp() = default;
+NativeApp::~NativeApp() {
+    if (application) g_signal_handlers_disconnect_by_data(application.get(), this);
+}
 
 Window* NativeApp::find_window(WebKitWebView* webview) const {
     for (const auto& [label, window] : state.windows) {
@@ -41,6 +61,11 @@ Window* NativeApp::find_window(WebKitWebView* webview) const {
 void NativeAppDelete::operator()(NativeApp* app) const { delete app; }
 
 Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
+    // The window's class on X11 and its app id on Wayland, by which docks and
+    // launchers find the desktop entry named after the identifier.
+    const std::string& identifier = core.context.settings.identifier;
+    g_set_prgname(identifier.c_str());
+    gdk_set_program_class(identifier.c_str());
     // No argv: no command-line option may change what the toolkit does.
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
@@ -48,6 +73,29 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
     }
     std::string wake = bind_page_script(scripts::wake, {{"global", core.context.bridge.page_global}});
     return NativeAppPtr(new NativeApp(core, state, std::move(wake)));
+}
+
+Instance claim_native_instance(NativeApp& app) {
+    const std::string& identifier = app.core.context.settings.identifier;
+    if (!session_bus_named() || !g_application_id_is_valid(identifier.c_str())) return Instance::first;
+    // Registered, never run: the loop stays ours, and GApplication sees no argv.
+    auto application = gtk::adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+    auto* registered = G_APPLICATION(application.get());
+    gtk::GErrorPtr error;
+    // An unreachable bus registers as the first instance. A running instance
+    // that does not answer fails: then this one runs as well rather than not
+    // at all.
+    if (!g_application_register(registered, nullptr, gtk::out(error))) return Instance::first;
+    if (g_application_get_is_remote(registered)) {
+        g_application_activate(registered);
+        // The request expects no answer; it must leave before this process does.
+        if (GDBusConnection* bus = g_application_get_dbus_connection(registered))
+            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+        return Instance::forwarded;
+    }
+    g_signal_connect_data(registered, "activate", G_CALLBACK(on_activate), &app, nullptr, G_CONNECT_DEFAULT);
+    app.application = std::move(application);
+    return Instance::first;
 }
 
 void run_native_loop(NativeApp&, std::function<void()> on_ready) {

@@ -27,6 +27,8 @@ struct NativeApp {
     gtk::GObjectPtr<WebKitWebContext> web_context;
     /// Made with the first notice (about a download).
     std::unique_ptr<gtk::Notifier> notifier;
+    /// Holds the application's name on the session bus; null without a bus.
+    gtk::GObjectPtr<GtkApplication> application;
 
     NativeApp(AppCore& core, AppState& state, std::string wake_script);
     ~NativeApp();
