@@ -48,7 +48,11 @@ NativeApp::NativeApp(AppCore& app_core, AppState& app_state, std::string wake)
     : core(app_core), state(app_state), wake_script(std::move(wake)) {}
 
 NativeApp::~NativeApp() {
-    if (application) g_signal_handlers_disconnect_by_data(application.get(), this);
+    if (!application) return;
+    g_signal_handlers_disconnect_by_data(application.get(), this);
+    // Only g_application_run gives up the name; finalized while registered the
+    // application warns on stderr. The process ends holding it either way.
+    static_cast<void>(application.release());
 }
 
 Window* NativeApp::find_window(WebKitWebView* webview) const {
@@ -86,6 +90,7 @@ Instance claim_native_instance(NativeApp& app) {
     // that does not answer fails: then this one runs as well rather than not
     // at all.
     if (!g_application_register(registered, nullptr, gtk::out(error))) return Instance::first;
+    app.application = std::move(application);
     if (g_application_get_is_remote(registered)) {
         g_application_activate(registered);
         // The request expects no answer; it must leave before this process does.
@@ -94,7 +99,6 @@ Instance claim_native_instance(NativeApp& app) {
         return Instance::forwarded;
     }
     g_signal_connect_data(registered, "activate", G_CALLBACK(on_activate), &app, nullptr, G_CONNECT_DEFAULT);
-    app.application = std::move(application);
     return Instance::first;
 }
 
