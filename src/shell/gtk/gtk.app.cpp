@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk.app.hpp"
 #include "shell/window.hpp"
 
+#include "shell/gtk/gtk.instance.hpp"
 #include "shell/gtk/gtk.notifications.hpp"
 #include "shell/gtk/gtk.window.hpp"
 #include "shell/page_script.hpp"
@@ -24,36 +25,12 @@ gboolean run_task_once(gpointer task) {
 
 void delete_task(gpointer task) { delete static_cast<Task*>(task); }
 
-// Where GLib itself looks for the session bus. Asking it to connect when
-// neither is there would have it start a bus of its own through the X server.
-bool session_bus_named() {
-    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address) return true;
-    gtk::GCharPtr socket(g_build_filename(g_get_user_runtime_dir(), "bus", nullptr));
-    return g_file_test(socket.get(), G_FILE_TEST_EXISTS);
-}
-
-// A later start asked for the application.
-void on_activate(GApplication*, gpointer data) {
-    auto* app = static_cast<NativeApp*>(data);
-    // Before the setup hook has opened the window there is nothing to present:
-    // it shows on its own.
-    Window* window = app->state.window_to_present();
-    if (window && window->native().window) gtk_window_present(window->native().window);
-}
-
 } // namespace
 
 NativeApp::NativeApp(AppCore& app_core, AppState& app_state, std::string wake)
     : core(app_core), state(app_state), wake_script(std::move(wake)) {}
 
-NativeApp::~NativeApp() {
-    if (!application) return;
-    g_signal_handlers_disconnect_by_data(application.get(), this);
-    // Only g_application_run gives up the name; finalized while registered the
-    // application warns on stderr. The process ends holding it either way.
-    static_cast<void>(application.release());
-}
+NativeApp::~NativeApp() { gtk::keep_instance_to_the_end(*this); }
 
 Window* NativeApp::find_window(WebKitWebView* webview) const {
     for (const auto& [label, window] : state.windows) {
@@ -70,36 +47,17 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
     const std::string& identifier = core.context.settings.identifier;
     g_set_prgname(identifier.c_str());
     gdk_set_program_class(identifier.c_str());
+    // The toolkit takes these from the environment as it opens the display.
+    std::string startup_token = gtk::startup_token_from_environment();
     // No argv: no command-line option may change what the toolkit does.
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
         return Error{ErrorKind::display, std::string("cannot open display \"") + (display ? display : "") + "\""};
     }
     std::string wake = bind_page_script(scripts::wake, {{"global", core.context.bridge.page_global}});
-    return NativeAppPtr(new NativeApp(core, state, std::move(wake)));
-}
-
-Instance claim_native_instance(NativeApp& app) {
-    const std::string& identifier = app.core.context.settings.identifier;
-    if (!session_bus_named() || !g_application_id_is_valid(identifier.c_str())) return Instance::first;
-    // Registered, never run: the loop stays ours, and GApplication sees no argv.
-    auto application = gtk::adopt(gtk_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
-    auto* registered = G_APPLICATION(application.get());
-    gtk::GErrorPtr error;
-    // An unreachable bus registers as the first instance. A running instance
-    // that does not answer fails: then this one runs as well rather than not
-    // at all.
-    if (!g_application_register(registered, nullptr, gtk::out(error))) return Instance::first;
-    app.application = std::move(application);
-    if (g_application_get_is_remote(registered)) {
-        g_application_activate(registered);
-        // The request expects no answer; it must leave before this process does.
-        if (GDBusConnection* bus = g_application_get_dbus_connection(registered))
-            g_dbus_connection_flush_sync(bus, nullptr, nullptr);
-        return Instance::forwarded;
-    }
-    g_signal_connect_data(registered, "activate", G_CALLBACK(on_activate), &app, nullptr, G_CONNECT_DEFAULT);
-    return Instance::first;
+    NativeAppPtr app(new NativeApp(core, state, std::move(wake)));
+    app->startup_token = std::move(startup_token);
+    return app;
 }
 
 void run_native_loop(NativeApp&, std::function<void()> on_ready) {
