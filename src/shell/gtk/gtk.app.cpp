@@ -46,7 +46,6 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
     // launchers find the desktop entry named after the identifier.
     const std::string& identifier = core.context.settings.identifier;
     g_set_prgname(identifier.c_str());
-    gdk_set_program_class(identifier.c_str());
     // The toolkit takes these from the environment as it opens the display.
     std::string startup_token = gtk::startup_token_from_environment();
     // No argv: no command-line option may change what the toolkit does.
@@ -54,6 +53,8 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
         const char* display = g_getenv("DISPLAY");
         return Error{ErrorKind::display, std::string("cannot open display \"") + (display ? display : "") + "\""};
     }
+    // After the toolkit's start-up, which sets the name capitalised.
+    gdk_set_program_class(identifier.c_str());
     std::string wake = bind_page_script(scripts::wake, {{"global", core.context.bridge.page_global}});
     NativeAppPtr app(new NativeApp(core, state, std::move(wake)));
     app->startup_token = std::move(startup_token);
