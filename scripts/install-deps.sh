@@ -8,8 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
   nlohmann-json3-dev libbrotli-dev brotli libgtest-dev clang-tidy
-  # tests: display, window manager, accessibility, TLS stand-ins
-  xvfb openbox x11-utils xdotool imagemagick
+  # tests: display, window manager, Wayland compositor, accessibility, TLS stand-ins
+  xvfb openbox x11-utils xdotool imagemagick weston
   python3 python3-pytest python3-xlib python3-pyatspi python3-gi gir1.2-webkit2-4.1 at-spi2-core dbus-x11
   # the desktop's proxy settings: GIO's resolvers, the schema and gsettings to set them
   glib-networking gsettings-desktop-schemas libglib2.0-bin

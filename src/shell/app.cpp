@@ -49,6 +49,12 @@ std::string AppState::next_popup_label() {
     return label;
 }
 
+Window* AppState::window_to_present() const {
+    auto it = std::find_if(windows.begin(), windows.end(),
+                           [](const auto& entry) { return entry.second->opened_by() == OpenedBy::program; });
+    return it == windows.end() ? nullptr : it->second.get();
+}
+
 std::size_t AppState::open_popups() const {
     return static_cast<std::size_t>(std::count_if(
         windows.begin(), windows.end(), [](const auto& entry) { return entry.second->opened_by() == OpenedBy::page; }));
@@ -105,6 +111,7 @@ void App::run_setup() {
 
 void App::run() {
     assert(m_state->on_ui_thread());
+    if (m_state->forwarded) exit_now(0);
     detail::run_native_loop(*m_state->native, [this]() { run_setup(); });
     m_core->dispatcher.close();
     exit_now(0);

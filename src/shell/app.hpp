@@ -62,7 +62,9 @@ public:
     /// built the application. Calls the setup hook once when the loop is
     /// ready; an error from it (or an exception) is reported on standard
     /// error and ends the process with status 101. Ends the process with
-    /// status 0 when the last window has closed.
+    /// status 0 when the last window has closed, or at once, without the
+    /// setup hook, when another instance runs the application and was asked
+    /// to show itself instead.
     [[noreturn]] void run();
 
 private:

@@ -24,8 +24,12 @@ Result<App> Builder::build(Context context) && {
     auto native = detail::connect_native(*core, *state);
     if (!native) return native.error();
     state->native = std::move(native).value();
+    // Two instances would share one web-view profile, which the engine does
+    // not coordinate between processes: the first one shows itself instead.
+    state->forwarded = detail::claim_native_instance(*state->native) == detail::Instance::forwarded;
+    bool forwarded = state->forwarded;
     App app(std::move(core), std::move(state));
-    app.add_commands();
+    if (!forwarded) app.add_commands();
     return app;
 }
 

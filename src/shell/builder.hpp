@@ -11,8 +11,9 @@ public:
     Builder& plugin(std::unique_ptr<Plugin> plugin);
     Builder& setup(SetupHook hook);
 
-    /// Connects to the windowing system. Fails with kind display when it
-    /// cannot be reached.
+    /// Connects to the windowing system and claims the context's identifier
+    /// for the user's session. Fails with kind display when the windowing
+    /// system cannot be reached.
     Result<App> build(Context context) &&;
 
 private:

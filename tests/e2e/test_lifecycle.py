@@ -1,12 +1,15 @@
 """Starting, failing to start and closing, as seen from outside the process."""
 import os
 import subprocess
+import time
 
 import pytest
 
 from harness import service_site, update_site
-from harness.limits import PROMPT_EXIT, STARTUP_FAILURE, UPDATE_ASKED
+from harness.limits import (PROMPT_EXIT, SECOND_START, SETTLE, STARTUP_FAILURE, UPDATE_ASKED,
+                            UPDATE_REQUEST, WM_REACTION)
 from harness.waiting import WaitTimeout
+from harness.x11 import Rect
 
 TITLE = "TarvikOrvela2.0"
 FAILURE_PREFIX = "TarvikOrvela2.0 启动失败: "
@@ -71,11 +74,53 @@ def test_no_display_fails_with_one_line_report(launch, session_env):
     assert report[len(FAILURE_PREFIX):].strip(), "the report gives no reason"
 
 
-def test_second_instance_opens_its_own_window(start_client, x11):
+def wait_exit(client, timeout, what):
+    try:
+        return client.wait(timeout)
+    except subprocess.TimeoutExpired:
+        pytest.fail(f"still running {timeout}s after {what}")
+
+
+def test_second_start_brings_back_the_first_window_and_ends(standins, start_client, launch, x11):
     first = start_client()
-    second = start_client()
+    standins.wait_for_request(update_site.HOST, None, None, UPDATE_REQUEST,
+                              since=first.client.started_at, unless=first.client.gone)
+    updates_before = len(standins.requests.snapshot(lambda r: r.host == update_site.HOST))
+    x11.iconify(first.window)
+    x11.wait_for(lambda: not x11.is_viewable(first.window), WM_REACTION,
+                 "the window to be minimized")
+    # Another application has the screen and the keyboard meanwhile.
+    cover = x11.open_window("another application", Rect(0, 0, *x11.screen_size()))
+    x11.wait_for(lambda: x11.active_window() == cover, WM_REACTION, "the other window's focus")
+
+    second = launch()
+    assert wait_exit(second, SECOND_START, "a second start") == 0
+    assert (second.stdout, second.stderr) == (b"", b"")
+    x11.wait_for(lambda: x11.is_viewable(first.window) and x11.active_window() == first.window
+                 and x11.stacking()[-1] == first.window, WM_REACTION,
+                 "the first window to be shown, raised and focused")
+
+    time.sleep(SETTLE)  # a window, a reload or an update check that should not happen shows
+    assert sorted(x11.client_windows()) == sorted([first.window, cover])
+    assert len(standins.service_requests("GET", "/")) == 1, "the page was loaded again"
+    assert len(standins.service_requests("POST", service_site.LOAD_REPORT)) == 1
+    updates = standins.requests.snapshot(lambda r: r.host == update_site.HOST)
+    assert len(updates) == updates_before, "the second start asked for updates"
+    assert first.client.running()
+    assert close_and_wait(x11, first.window, first.client) == 0
+
+
+def test_without_a_session_bus_every_start_runs_alone_and_quietly(standins, start_client, x11,
+                                                                    xsession, profile):
+    """Nothing to hold the name on: two starts are two windows, as before, and
+    neither says so."""
+    display_only = {"DISPLAY": xsession.display}
+    assert not (profile.runtime / "bus").exists()
+    first = start_client(session_env=display_only)
+    second = start_client(session_env=display_only)
     assert first.window != second.window
     assert sorted(x11.client_windows()) == sorted([first.window, second.window])
-    assert first.client.running() and second.client.running()
     assert close_and_wait(x11, second.window, second.client) == 0
-    assert first.client.running()
+    assert close_and_wait(x11, first.window, first.client) == 0
+    for run in (first, second):
+        assert (run.client.stdout, run.client.stderr) == (b"", b"")

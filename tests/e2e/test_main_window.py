@@ -1,5 +1,7 @@
 """The main window as a user first sees it: one run, inspected from outside."""
+import configparser
 from dataclasses import dataclass
+from pathlib import Path
 
 import pytest
 
@@ -11,6 +13,7 @@ from harness.x11 import X11, Rect
 from harness.xsession import XSession
 
 TITLE = "TarvikOrvela2.0"
+DESKTOP_ENTRY = Path(__file__).resolve().parents[2] / "packaging" / "com.tarvik.orvela2.desktop"
 
 
 @dataclass
@@ -47,6 +50,16 @@ def run(running_standins, client_binary, tmp_path_factory):
 def test_title(run):
     assert run.x11.title(run.window) == TITLE
     assert run.x11.legacy_title(run.window) == TITLE
+
+
+def test_window_class_names_the_desktop_entry(run):
+    """Docks group the window under the menu entry by WM_CLASS (and, on Wayland, by
+    the app id, which is the entry's name)."""
+    entry = configparser.ConfigParser(interpolation=None, delimiters=("=",))
+    entry.read(DESKTOP_ENTRY, encoding="utf-8")
+    wm_class = entry["Desktop Entry"]["StartupWMClass"]
+    assert wm_class == DESKTOP_ENTRY.stem
+    assert run.x11.wm_class(run.window) == (wm_class, wm_class)
 
 
 def test_icon_is_16x16_with_transparent_corners(run):

@@ -45,7 +45,7 @@ def test_menu_entry_command_opens_the_window(tmp_path):
             window = x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
             assert x11.title(window) == entry["Name"]
             # Launchers match the running window to the entry by this class.
-            assert entry["StartupWMClass"] in wm_class(session.display, window)
+            assert wm_class(session.display, window) == (entry["StartupWMClass"],) * 2
             standins.wait_page_loaded(PAGE_LOADED, since=client.started_at, unless=client.gone)
         except BaseException:
             print(client.diagnostics())  # shown with the failure

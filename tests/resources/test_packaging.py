@@ -61,6 +61,9 @@ def check_layout(prefix: Path):
     assert entry["Comment"] == DESCRIPTION
     assert entry["Icon"] == APP_ID
     assert entry["Terminal"] == "false"
+    # Docks match windows to the entry by this class on X11 and by the entry's
+    # name on Wayland: both are the identifier.
+    assert entry["StartupWMClass"] == APP_ID
     # The menu runs Exec through PATH; the package's bin folder is on it.
     command, *args = shlex.split(entry["Exec"])
     assert (command, args) == ("tarvik-orvela2", [])

@@ -30,6 +30,9 @@ struct AppState {
 
     std::thread::id ui_thread = std::this_thread::get_id();
     std::function<Result<void>(App&)> setup;
+    /// Another process runs the application: this one builds no window and
+    /// ends quietly.
+    bool forwarded = false;
     bridge::CommandTable commands;
     bridge::EventHub events;
     NativeAppPtr native;
@@ -43,6 +46,9 @@ struct AppState {
     /// A label for the next window a page opens: "popup-N", never "main" nor
     /// one in use, so no grant meant for the program's windows matches it.
     std::string next_popup_label();
+    /// The window to bring back when the program is started again: one that
+    /// the program opened, or nullptr while there is none.
+    Window* window_to_present() const;
     /// The windows that pages opened and that are still open.
     std::size_t open_popups() const;
     /// Forgets a window that closed. The loop ends once no window that the

@@ -47,6 +47,18 @@ using NativeWindowPtr = std::unique_ptr<NativeWindow, NativeWindowDelete>;
 /// `state` outlive the result.
 Result<NativeAppPtr> connect_native(AppCore& core, AppState& state);
 
+/// Whether this process runs the application for the user's session.
+enum class Instance {
+    first,     ///< it does: no other instance was found, or none can be
+    forwarded, ///< another process does and was asked to present its window
+};
+
+/// Claims the application's identifier for the user's session, once the
+/// display is connected. Without a session bus every start is the first.
+/// From then on a later start makes the backend present a window the
+/// program opened (AppState::window_to_present).
+Instance claim_native_instance(NativeApp& app);
+
 /// Runs the event loop on the calling thread until quit_native_loop;
 /// `on_ready` runs once, when the loop has started.
 void run_native_loop(NativeApp& app, std::function<void()> on_ready);

@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk.app.hpp"
 #include "shell/window.hpp"
 
+#include "shell/gtk/gtk.instance.hpp"
 #include "shell/gtk/gtk.notifications.hpp"
 #include "shell/gtk/gtk.window.hpp"
 #include "shell/page_script.hpp"
@@ -29,7 +30,7 @@ void delete_task(gpointer task) { delete static_cast<Task*>(task); }
 NativeApp::NativeApp(AppCore& app_core, AppState& app_state, std::string wake)
     : core(app_core), state(app_state), wake_script(std::move(wake)) {}
 
-NativeApp::~NativeApp() = default;
+NativeApp::~NativeApp() { gtk::keep_instance_to_the_end(*this); }
 
 Window* NativeApp::find_window(WebKitWebView* webview) const {
     for (const auto& [label, window] : state.windows) {
@@ -41,13 +42,23 @@ Window* NativeApp::find_window(WebKitWebView* webview) const {
 void NativeAppDelete::operator()(NativeApp* app) const { delete app; }
 
 Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
+    // The window's class on X11 and its app id on Wayland, by which docks and
+    // launchers find the desktop entry named after the identifier.
+    const std::string& identifier = core.context.settings.identifier;
+    g_set_prgname(identifier.c_str());
+    // The toolkit takes these from the environment as it opens the display.
+    std::string startup_token = gtk::startup_token_from_environment();
     // No argv: no command-line option may change what the toolkit does.
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
         return Error{ErrorKind::display, std::string("cannot open display \"") + (display ? display : "") + "\""};
     }
+    // After the toolkit's start-up, which sets the name capitalised.
+    gdk_set_program_class(identifier.c_str());
     std::string wake = bind_page_script(scripts::wake, {{"global", core.context.bridge.page_global}});
-    return NativeAppPtr(new NativeApp(core, state, std::move(wake)));
+    NativeAppPtr app(new NativeApp(core, state, std::move(wake)));
+    app->startup_token = std::move(startup_token);
+    return app;
 }
 
 void run_native_loop(NativeApp&, std::function<void()> on_ready) {

@@ -27,6 +27,11 @@ struct NativeApp {
     gtk::GObjectPtr<WebKitWebContext> web_context;
     /// Made with the first notice (about a download).
     std::unique_ptr<gtk::Notifier> notifier;
+    /// Holds the application's name on the session bus; null without a bus.
+    gtk::GObjectPtr<GApplication> application;
+    /// What the launcher gave this start to let its window take the focus
+    /// (an X11 startup id or a Wayland activation token); may be empty.
+    std::string startup_token;
 
     NativeApp(AppCore& core, AppState& state, std::string wake_script);
     ~NativeApp();

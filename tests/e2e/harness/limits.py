@@ -11,6 +11,7 @@ WINDOW_MAPPED = 45      # client started -> its window is viewable
 PAGE_LOADED = 60        # client started -> the page reported its load event
 PROBE_DONE = 60         # host or client started -> the probe's report arrived
 STARTUP_FAILURE = 30    # client without a display has exited
+SECOND_START = 10       # a start while the client runs -> it handed over and exited
 UPDATE_REQUEST = 60     # client started -> its update query reached the stand-in
 UPDATE_ASKED = 10       # page loaded -> the update query, if the client makes one, arrived
 ERROR_PAGE = 60         # client started, or a retry pressed -> its error page shows to assistive technology

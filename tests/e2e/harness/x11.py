@@ -1,7 +1,8 @@
 """What the window manager and a user see of the client's windows, via python-xlib.
 
 Also sends the requests a user makes through the window manager: restore
-from maximized, resize, close (as the title-bar button does).
+from maximized, minimize, resize, close (as the title-bar button does), and
+opens plain windows of its own for a client's window to be raised over.
 """
 import select
 from dataclasses import dataclass
@@ -129,6 +130,13 @@ class X11:
             return None
         return value.decode("latin-1") if isinstance(value, bytes) else str(value)
 
+    def wm_class(self, window_id):
+        """WM_CLASS as (instance, class), or None."""
+        try:
+            return self._window(window_id).get_wm_class()
+        except xerror.BadWindow:
+            return None
+
     def icons(self, window_id):
         """Every image in _NET_WM_ICON, plus how many CARDINALs the property holds."""
         value = self._property(window_id, "_NET_WM_ICON", Xatom.CARDINAL)
@@ -155,6 +163,11 @@ class X11:
         """The window with keyboard focus as the window manager reports it, or None."""
         value = self._property(self.root.id, "_NET_ACTIVE_WINDOW", Xatom.WINDOW)
         return int(value[0]) if value is not None and len(value) and value[0] else None
+
+    def stacking(self):
+        """Managed windows from bottom to top (_NET_CLIENT_LIST_STACKING)."""
+        value = self._property(self.root.id, "_NET_CLIENT_LIST_STACKING")
+        return list(value) if value is not None else []
 
     def is_maximized(self, window_id):
         return {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"} <= \
@@ -220,6 +233,23 @@ class X11:
     def activate(self, window_id):
         """What clicking a window does: raise it and give it the keyboard."""
         self._ask_window_manager(window_id, "_NET_ACTIVE_WINDOW", [2, X.CurrentTime, 0])
+
+    def iconify(self, window_id):
+        """What the title bar's minimize button does (ICCCM WM_CHANGE_STATE)."""
+        self._ask_window_manager(window_id, "WM_CHANGE_STATE", [Xutil.IconicState])
+
+    def open_window(self, title, rect: Rect):
+        """Maps a plain top-level window of this connection, which takes the keyboard
+        when given it; it goes when the connection closes. Returns its id."""
+        window = self.root.create_window(rect.x, rect.y, rect.width, rect.height, 0,
+                                         self.display.screen().root_depth,
+                                         background_pixel=self.display.screen().white_pixel)
+        window.set_wm_name(title)
+        window.set_wm_class("e2e-cover", "E2eCover")
+        window.set_wm_hints(flags=Xutil.InputHint, input=1)
+        window.map()
+        self.display.sync()
+        return window.id
 
     def request_close(self, window_id):
         """What the title bar's close button does: the WM asks the client to close."""

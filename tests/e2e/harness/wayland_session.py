@@ -1,0 +1,177 @@
+"""A private Wayland desktop: weston's headless backend and a session bus.
+
+No X server: a client started with `env` (no DISPLAY) can only reach the
+compositor. Headless weston has no input seat, so there is no keyboard or
+pointer to drive; accessibility (AT-SPI over the session bus) is the way in.
+"""
+import os
+import re
+import subprocess
+from dataclasses import dataclass, field
+from pathlib import Path
+
+from .limits import TEARDOWN, X_START
+from .waiting import wait_until
+from .xsession import _read_line
+
+OUTPUT = (1920, 1080)
+SOCKET = "wayland-e2e"
+
+# The compositor's protocol log (scope "proto"), one message a line:
+# "[2026-01-01 12:00:00.000][proto] client 0x5581 rq xdg_toplevel@14.set_title("x")".
+_MESSAGE = re.compile(r"^\[[^\]]*\]\[proto\] client (\S+) (rq|ev) (\w+)@(\d+)\.(\w+)\((.*)\)$")
+# Criticals that GTK (in the client and the web process) prints on a display
+# without an input seat, whatever the program does.
+_NO_SEAT_CRITICAL = re.compile(
+    r"^\(\S+:\d+\): Gdk-CRITICAL \*\*: [\d:.]+: gdk_(?:seat|device)_\w+: assertion '.*' failed$")
+
+
+class WaylandSession:
+    """Context manager; `env` is what a client needs to join.
+
+    `runtime` is weston's XDG_RUNTIME_DIR; its socket path must stay under
+    108 bytes, so pass a short folder.
+    """
+
+    def __init__(self, workdir: Path, runtime: Path, output=OUTPUT):
+        self.workdir = Path(workdir)
+        self.runtime = Path(runtime)
+        self.output = output
+        self.socket = self.runtime / SOCKET
+        self.bus_address = None
+        self._processes = []
+
+    @property
+    def env(self):
+        # An absolute WAYLAND_DISPLAY: the client keeps its own XDG_RUNTIME_DIR.
+        return {"WAYLAND_DISPLAY": str(self.socket), "DBUS_SESSION_BUS_ADDRESS": self.bus_address}
+
+    def __enter__(self):
+        self.workdir.mkdir(parents=True, exist_ok=True)
+        self.runtime.mkdir(mode=0o700, parents=True, exist_ok=True)
+        self.runtime.chmod(0o700)
+        try:
+            self._start_compositor()
+            self._start_bus()
+        except BaseException:
+            self.stop()
+            raise
+        return self
+
+    def __exit__(self, *_exc):
+        self.stop()
+
+    def stop(self):
+        for process in reversed(self._processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(TEARDOWN)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait(TEARDOWN)
+        self._processes.clear()
+
+    def _private_env(self):
+        home = self.workdir / "home"
+        home.mkdir(exist_ok=True)
+        return {"PATH": "/usr/bin:/bin", "HOME": str(home), "LANG": "C.UTF-8",
+                "XDG_RUNTIME_DIR": str(self.runtime), "XDG_CONFIG_HOME": str(home / ".config")}
+
+    def _spawn(self, argv, env, pass_fds=()):
+        log = open(self.workdir / f"{Path(argv[0]).name}.log", "wb")
+        with log:
+            process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
+                                       stderr=subprocess.STDOUT, pass_fds=pass_fds)
+        self._processes.append(process)
+        return process
+
+    def _start_compositor(self):
+        width, height = self.output
+        process = self._spawn(["weston", "--backend=headless-backend.so", f"--socket={SOCKET}",
+                               f"--width={width}", f"--height={height}", "--idle-time=0",
+                               "--no-config", "--logger-scopes=log,proto",
+                               f"--log={self.log_path}"],
+                              env=self._private_env())
+
+        # The socket is made once the compositor listens; clients wait for
+        # the shell on their own.
+        def listening():
+            if process.poll() is not None:
+                raise RuntimeError(f"weston exited with {process.returncode}: "
+                                   f"{self.compositor_log(3000)}")
+            return self.socket.is_socket()
+
+        wait_until(listening, X_START, "weston's socket")
+
+    @property
+    def log_path(self):
+        return self.workdir / "compositor.log"
+
+    def compositor_log(self, limit=None):
+        """weston's log with its protocol messages (all of it, or the tail)."""
+        text = self.log_path.read_text(errors="replace") if self.log_path.exists() else ""
+        return text if limit is None else text[-limit:]
+
+    def _start_bus(self):
+        socket_path = self.workdir / "bus"
+        read_end, write_end = os.pipe()
+        try:
+            process = self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                   f"--address=unix:path={socket_path}",
+                                   f"--print-address={write_end}"],
+                                  env=self._private_env(), pass_fds=(write_end,))
+            os.close(write_end)
+            write_end = None
+            line = _read_line(read_end, X_START, "session bus address")
+        finally:
+            os.close(read_end)
+            if write_end is not None:
+                os.close(write_end)
+        if not line:
+            raise RuntimeError(f"no session bus: dbus-daemon exited with {process.poll()}")
+        self.bus_address = line
+
+
+@dataclass
+class Toplevel:
+    """One xdg_toplevel as the compositor saw it."""
+    client: str
+    requests: list = field(default_factory=list)    # (name, arguments), in order
+    configures: list = field(default_factory=list)  # (width, height) the compositor asked for
+
+    def arguments(self, request):
+        return [arguments for name, arguments in self.requests if name == request]
+
+
+def toplevels(log: str):
+    """Every xdg_toplevel in the compositor's protocol log, in order of creation."""
+    found = []
+    live = {}  # (client, object id) -> Toplevel; ids are reused after a destroy
+    for line in log.splitlines():
+        match = _MESSAGE.match(line)
+        if not match:
+            continue
+        client, direction, interface, object_id, message, arguments = match.groups()
+        if interface != "xdg_toplevel":
+            continue
+        key = (client, object_id)
+        if key not in live:
+            live[key] = Toplevel(client)
+            found.append(live[key])
+        toplevel = live[key]
+        if direction == "rq":
+            toplevel.requests.append((message, arguments))
+            if message == "destroy":
+                del live[key]
+        elif message == "configure":
+            width, height = (int(v) for v in arguments.split(",")[:2])
+            toplevel.configures.append((width, height))
+    return found
+
+
+def program_warnings(stderr: str):
+    """Lines of a client's stderr besides the no-seat criticals (and GLib's blank
+    line before each)."""
+    return [line for line in stderr.splitlines()
+            if line.strip() and not _NO_SEAT_CRITICAL.match(line)]
