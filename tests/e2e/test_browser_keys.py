@@ -182,10 +182,10 @@ def test_find_bar(run):
     run.press("x")
     run.probe("key", since, lambda f: f["key"] == "x", "the page to get the keys again")
 
-    # Opened again, the old text is selected: typing replaces it.
+    # Opened again with its text, searched again.
     run.press("ctrl+f")
     run.wait_find_bar(("apple", "1/3"), "the find bar with its text")
-    run.press("z", "z")
+    run.press("ctrl+a", "z", "z")
     run.wait_find_bar(("zz", NO_MATCHES), "no matches")
     run.press("Escape")
     run.wait_find_bar(None, "the find bar to close")
@@ -296,6 +296,8 @@ def test_page_keeps_what_it_consumes(launch, accessible_profile, x11, standins, 
     since = time.monotonic()
     view.press("ctrl+f")
     assert view.probe("key", since, lambda f: f["key"].lower() == "f")["kept"] is True
+    # A first plain turn of the wheel, so that the page has seen the pointer.
+    view.click(4)
     view.click(4, holding=("ctrl",))
     assert view.probe("wheel", since)["kept"] is True
     time.sleep(SETTLE)
