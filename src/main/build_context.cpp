@@ -48,6 +48,13 @@ shell::Result<shell::Context> build_context() {
         .blocked = "已阻止下载",
         .show_in_folder = "在文件夹中显示",
     };
+    context.find_bar_texts = shell::FindBarTexts{
+        .entry = "查找",
+        .previous = "上一个",
+        .next = "下一个",
+        .close = "关闭查找栏",
+        .no_matches = "无匹配",
+    };
     context.load_error_page = std::string(pages::load_error);
     return context;
 }

@@ -76,6 +76,16 @@ struct DownloadTexts {
     std::string show_in_folder; ///< the action that shows a saved file
 };
 
+/// The find bar's texts: the search entry's accessible name, its buttons'
+/// names and what it shows when nothing matches.
+struct FindBarTexts {
+    std::string entry;
+    std::string previous;
+    std::string next;
+    std::string close;
+    std::string no_matches;
+};
+
 /// Everything the shell needs to know about the program, built once at
 /// start-up and moved into the builder.
 struct Context {
@@ -87,6 +97,7 @@ struct Context {
     BridgeNames bridge;
     DialogCaptions dialog_captions;
     DownloadTexts download_texts;
+    FindBarTexts find_bar_texts;
     /// HTML that a window shows in place of a page that cannot be loaded;
     /// the shell fills in "{{failure}}" (see failure_keyword in
     /// error_page.hpp), "{{host}}" and "{{address}}", escaped. It runs no

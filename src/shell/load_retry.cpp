@@ -47,6 +47,12 @@ std::optional<std::string> LoadRetry::retry() {
     return m_address;
 }
 
+std::optional<std::string> LoadRetry::reload() {
+    if (!m_address) return std::nullopt;
+    m_loading = true;
+    return m_address;
+}
+
 std::optional<std::string> LoadRetry::network_available() {
     if (!m_address) return std::nullopt;
     m_failures = 0;

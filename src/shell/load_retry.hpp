@@ -34,6 +34,11 @@ public:
     /// shortest.
     std::optional<std::string> network_available();
 
+    /// The user asked for a reload: the failed address while its error page
+    /// shows (a reload of the page itself would only show it again), even
+    /// while a retry loads; nothing otherwise. The load counts as started.
+    std::optional<std::string> reload();
+
     /// Whether an error page shows, or is about to.
     bool showing() const { return m_address.has_value(); }
 

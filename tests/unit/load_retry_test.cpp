@@ -106,4 +106,19 @@ TEST(LoadRetry, ANavigationCutOffByTheErrorPageKeepsTheRetries) {
     EXPECT_EQ(retry.retry(), service);
 }
 
+TEST(LoadRetry, AReloadLoadsTheFailedAddressWhileItsErrorPageShows) {
+    LoadRetry retry;
+    EXPECT_EQ(retry.reload(), std::nullopt) << "no error page: an ordinary reload";
+    fail(retry, service);
+    show_page(retry, service);
+    ASSERT_EQ(retry.retry(), service);
+    EXPECT_EQ(retry.reload(), service) << "the user does not wait for a retry";
+    EXPECT_EQ(retry.retry(), std::nullopt) << "the reload is loading";
+
+    retry.started();
+    retry.committed(service);
+    retry.finished();
+    EXPECT_EQ(retry.reload(), std::nullopt) << "the page itself is back";
+}
+
 } // namespace

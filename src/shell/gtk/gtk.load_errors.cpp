@@ -126,6 +126,12 @@ void LoadErrorPage::show(LoadFailure failure, const char* uri) {
     webkit_web_view_load_alternate_html(m_view.get(), html->c_str(), uri, nullptr);
 }
 
+bool LoadErrorPage::reload_failed() {
+    auto address = m_retry.reload();
+    retry(address);
+    return address.has_value();
+}
+
 void LoadErrorPage::retry(const std::optional<std::string>& address) {
     if (address) webkit_web_view_load_uri(m_view.get(), address->c_str());
 }

@@ -26,6 +26,10 @@ public:
     LoadErrorPage(const LoadErrorPage&) = delete;
     LoadErrorPage& operator=(const LoadErrorPage&) = delete;
 
+    /// Loads the failed address again if an error page shows, and says so;
+    /// otherwise an ordinary reload is the caller's.
+    bool reload_failed();
+
 private:
     static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
                                    gpointer self);

@@ -91,7 +91,7 @@ GtkWidget* make_popup(NativeApp& app, WebKitWebView* opener_view) {
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener_view, "user-content-manager",
                                      webkit_web_view_get_user_content_manager(opener_view), nullptr));
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
-    NativeWindowPtr native(new NativeWindow{app, label, window, webview, opener->label(), {}, nullptr});
+    NativeWindowPtr native(new NativeWindow{app, label, window, webview, opener->label(), {}, nullptr, nullptr});
     forward_destroy(*native);
     gtk::guard_app_origin(*native);
     g_signal_connect(webview, "ready-to-show", G_CALLBACK(on_ready_to_show), &app);

@@ -43,6 +43,7 @@ gtk::GObjectPtr<WebKitUserContentManager> make_content_manager(const AppCore& co
 void on_destroy(GtkWidget*, gpointer data) {
     auto* native = static_cast<NativeWindow*>(data);
     native->window = nullptr; // GTK is already tearing it down
+    native->keys.reset();     // it points at load_errors
     // Loads that the closing cuts off must not bring up an error page, nor a
     // new web process to show it in.
     native->load_errors.reset();
@@ -80,6 +81,7 @@ std::optional<Rect> work_area(GdkMonitor* monitor) {
 }
 
 void NativeWindowDelete::operator()(NativeWindow* native) const {
+    native->keys.reset();        // it points at load_errors
     native->load_errors.reset(); // see on_destroy
     if (native->window) {
         g_signal_handlers_disconnect_by_data(native->window, native);
@@ -115,16 +117,21 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     auto content = make_content_manager(app.core);
     auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
                                                  "user-content-manager", content.get(), nullptr));
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
+    // A box, so that a find bar can join the web view later.
+    GtkWidget* content_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(content_box), GTK_WIDGET(webview), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), content_box);
     allow_popups(app, webview);
     webkit_web_view_load_uri(webview, d.url.to_string().c_str());
 
     if (d.maximized) gtk_window_maximize(window);
     gtk_widget_show_all(GTK_WIDGET(window));
 
-    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, {}, {}, nullptr});
+    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, {}, {}, nullptr, nullptr});
     if (const std::string& page = app.core.context.load_error_page; !page.empty())
         native->load_errors = std::make_unique<gtk::LoadErrorPage>(webview, page);
+    native->keys = std::make_unique<gtk::BrowserKeys>(app, d.label, window, GTK_BOX(content_box), webview,
+                                                      native->load_errors.get());
     forward_destroy(*native);
     gtk::guard_app_origin(*native);
     gtk::watch_downloads(*native);

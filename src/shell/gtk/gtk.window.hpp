@@ -2,6 +2,7 @@
 
 #include "shell/detail/platform.hpp"
 #include "shell/geometry.hpp"
+#include "shell/gtk/gtk.browser_keys.hpp"
 #include "shell/gtk/gtk.downloads.hpp"
 #include "shell/gtk/gtk.load_errors.hpp"
 
@@ -23,6 +24,7 @@ struct NativeWindow {
     std::string opener;               // label of the window whose page opened this one, if a page did
     gtk::PageDownloads downloads;
     std::unique_ptr<gtk::LoadErrorPage> load_errors; // null when the program has no error page
+    std::unique_ptr<gtk::BrowserKeys> keys;          // null in windows that pages open
 };
 
 /// A new toplevel with the program's default icon, not shown.

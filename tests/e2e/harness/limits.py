@@ -25,6 +25,7 @@ BROWSER_STARTED = 20    # link accepted -> the default browser (or mail, phone a
 PROMPT_EXIT = 5         # close request -> process gone
 POPUP_SHOWN = 30        # click on a page's window.open -> the popup is viewable, its page reported
 WINDOW_CLOSED = 10      # a window asked to close (by the user or a script) is gone
+KEY_REACTION = 30       # a key or button pressed -> the page, the window or a dialog it opens reacted
 
 # Downloads
 DOWNLOADS_DONE = 30     # page loaded -> its downloads are saved, refused or failed, and the notices sent

@@ -14,6 +14,9 @@ def press_key(display, key):
     _xdotool(display, "key", key)
 
 
-def click(display, x, y, button=1):
-    """Moves the pointer to root position (x, y) and clicks there."""
-    _xdotool(display, "mousemove", "--sync", int(x), int(y), "click", button)
+def click(display, x, y, button=1, holding=()):
+    """Moves the pointer to root position (x, y) and clicks there (4 and 5 turn the
+    wheel), holding down the keys in `holding` (e.g. ("ctrl",)) meanwhile."""
+    down = [arg for key in holding for arg in ("keydown", key)]
+    up = [arg for key in holding for arg in ("keyup", key)]
+    _xdotool(display, "mousemove", "--sync", int(x), int(y), *down, "click", button, *up)

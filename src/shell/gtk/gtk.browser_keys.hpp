@@ -1,0 +1,55 @@
+#pragma once
+
+#include "shell/gtk/gtk.find_bar.hpp"
+#include "shell/gtk/gtk.handles.hpp"
+#include "shell/gtk/gtk.load_errors.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace shell::detail {
+struct NativeApp;
+}
+
+namespace shell::gtk {
+
+/// The keys and mouse buttons a browser gives its pages' users: reload,
+/// zoom, find, print, back and forward. Most act only on what the page left
+/// alone (its keydown or wheel handler did not prevent the default), so a
+/// page's own shortcuts win; the history keys and mouse buttons come first.
+/// UI thread only.
+class BrowserKeys {
+public:
+    /// `content` is the window's vertical box around `view`; `errors` (may
+    /// be null) outlives this object.
+    BrowserKeys(detail::NativeApp& app, std::string label, GtkWindow* window, GtkBox* content, WebKitWebView* view,
+                LoadErrorPage* errors);
+    ~BrowserKeys();
+    BrowserKeys(const BrowserKeys&) = delete;
+    BrowserKeys& operator=(const BrowserKeys&) = delete;
+
+private:
+    static gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self);
+    static gboolean on_history_key(GtkWidget* widget, GdkEventKey* event, gpointer self);
+    static gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
+    static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);
+
+    bool key(const GdkEventKey& event);
+    bool history_key(const GdkEventKey& event);
+    bool wheel(const GdkEventScroll& event);
+    void reload(bool bypass_cache);
+    void zoom_to(double level);
+    void print();
+
+    detail::NativeApp& m_app;
+    std::string m_label;
+    GObjectPtr<GtkWindow> m_window;
+    GObjectPtr<WebKitWebView> m_view;
+    LoadErrorPage* m_errors;
+    FindBar m_find;
+    double m_wheel = 0; // smooth scrolling's share of a zoom step
+};
+
+} // namespace shell::gtk
