@@ -7,6 +7,7 @@ header. Sites return a Reply; Reply.withheld() keeps the client waiting.
 import ssl
 import threading
 import time
+import warnings
 from dataclasses import dataclass
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -62,6 +63,7 @@ class Reply:
     headers_after: float = 0  # seconds before the status line goes out
     body_after: float = 0     # seconds between the headers and the body
     cut_after: int | None = None  # bytes of the body sent before the connection drops
+    chunked: bool = False  # no Content-Length: the client learns the size only by reading
 
     @classmethod
     def withheld(cls):
@@ -145,11 +147,17 @@ class _Handler(BaseHTTPRequestHandler):
         self.send_response(reply.status)
         for name, value in reply.headers:
             self.send_header(name, value)
-        self.send_header("Content-Length", str(len(reply.body)))
+        if reply.chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(len(reply.body)))
         self.end_headers()
         if self.command != "HEAD":
             if reply.body_after:
                 self.server.stopping.wait(reply.body_after)
+            if reply.chunked:
+                self._write_chunks(reply.body)
+                return
             if reply.cut_after is not None:
                 # Content-Length promised the whole body: the client sees a transfer cut short.
                 self.wfile.write(reply.body[:reply.cut_after])
@@ -157,6 +165,15 @@ class _Handler(BaseHTTPRequestHandler):
                 self.close_connection = True
                 return
             self.wfile.write(reply.body)
+
+    def _write_chunks(self, body, size=65536):
+        try:
+            for start in range(0, len(body), size):
+                piece = body[start:start + size]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            self.close_connection = True  # the client stopped reading
 
     def log_message(self, *_args):
         pass
@@ -193,6 +210,19 @@ class TlsServer(ThreadingHTTPServer):
         default.sni_callback = self._pick_context
         self._contexts, self._default = contexts, default
         self._hosts_by_context = {id(c): h for h, c in contexts.items()}
+
+    def use_legacy_tls(self):
+        """Offers only TLS 1.0 and 1.1 from the next connection on, until use_authority.
+
+        All hosts alike: the version is settled before the name picks a context.
+        OpenSSL 3 allows these versions only at security level 0.
+        """
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DeprecationWarning)
+            for context in self._contexts.values():
+                context.set_ciphers("DEFAULT:@SECLEVEL=0")
+                context.minimum_version = ssl.TLSVersion.TLSv1
+                context.maximum_version = ssl.TLSVersion.TLSv1_1
 
     def _pick_context(self, tls, server_name, _initial):
         if server_name in self._contexts:
