@@ -4,6 +4,7 @@ Each connection gets the certificate for the name it asked for (SNI). Each
 request is recorded, then answered by the site registered for its Host
 header. Sites return a Reply; Reply.withheld() keeps the client waiting.
 """
+import socket
 import ssl
 import threading
 import time
@@ -179,6 +180,29 @@ class _Handler(BaseHTTPRequestHandler):
         pass
 
 
+def _server_name_in_hello(sock):
+    """The host name in the client's first TLS record (a ClientHello), read without consuming it."""
+    try:
+        data = sock.recv(16384, socket.MSG_PEEK)
+        if len(data) < 5 or data[0] != 0x16 or data[5] != 0x01:
+            return None
+        at = 9 + 2 + 32  # record and handshake headers, client version, random
+        at += 1 + data[at]  # session id
+        at += 2 + int.from_bytes(data[at:at + 2], "big")  # cipher suites
+        at += 1 + data[at]  # compression methods
+        end = at + 2 + int.from_bytes(data[at:at + 2], "big")
+        at += 2
+        while at + 4 <= min(end, len(data)):
+            kind, size = int.from_bytes(data[at:at + 2], "big"), int.from_bytes(data[at + 2:at + 4], "big")
+            if kind == 0:  # server_name: list length, name type, name length, name
+                length = int.from_bytes(data[at + 7:at + 9], "big")
+                return data[at + 9:at + 9 + length].decode("ascii", errors="replace")
+            at += 4 + size
+    except (OSError, IndexError):
+        pass
+    return None
+
+
 class TlsServer(ThreadingHTTPServer):
     """Serves `sites` ({host: site}) over TLS; certificates come from a pki.Authority."""
     daemon_threads = True
@@ -233,12 +257,14 @@ class TlsServer(ThreadingHTTPServer):
 
     def finish_request(self, request, client_address):
         request.settimeout(TLS_HANDSHAKE)
+        # A handshake refused over its version fails before the name picks a context.
+        asked_for = _server_name_in_hello(request)
         tls = self._default.wrap_socket(request, server_side=True, do_handshake_on_connect=False)
         try:
             try:
                 tls.do_handshake()
             except (ssl.SSLError, OSError) as error:
-                self.tls_failures.add(TlsFailure(time.monotonic(), self.sni_of(tls), str(error)))
+                self.tls_failures.add(TlsFailure(time.monotonic(), asked_for or self.sni_of(tls), str(error)))
                 return
             # A client may still reject the certificate now (e.g. its name) and hang up.
             self.handshakes.add(Handshake(time.monotonic(), self.sni_of(tls)))
