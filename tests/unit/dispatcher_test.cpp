@@ -14,18 +14,25 @@
 // The backend's queue, as the test's own thread drains it in place of the UI
 // thread's loop.
 namespace {
-std::mutex queue_mutex;
-std::deque<std::function<void()>> queue;
+struct Queue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+};
+
+Queue& queue() {
+    static Queue instance;
+    return instance;
+}
 
 std::size_t run_queued() {
     std::size_t ran = 0;
     while (true) {
         std::function<void()> task;
         {
-            std::lock_guard lock(queue_mutex);
-            if (queue.empty()) return ran;
-            task = std::move(queue.front());
-            queue.pop_front();
+            std::lock_guard lock(queue().mutex);
+            if (queue().tasks.empty()) return ran;
+            task = std::move(queue().tasks.front());
+            queue().tasks.pop_front();
         }
         task();
         ++ran;
@@ -34,28 +41,28 @@ std::size_t run_queued() {
 } // namespace
 
 void shell::detail::enqueue_native_task(std::function<void()> task) {
-    std::lock_guard lock(queue_mutex);
-    queue.push_back(std::move(task));
+    std::lock_guard lock(queue().mutex);
+    queue().tasks.push_back(std::move(task));
 }
 
 // Workers post while the loop runs and then ends: what was accepted runs
 // once, on the loop's thread; what came after the end is refused and freed.
 TEST(Dispatcher, RunsWhatWorkersPostedUntilTheLoopEndsAndRefusesTheRest) {
-    constexpr int workers = 4;
-    constexpr int posts_each = 500;
+    constexpr std::size_t workers = 4;
+    constexpr std::size_t posts_each = 500;
     shell::detail::Dispatcher dispatcher;
     std::vector<int> runs(workers * posts_each, 0); // touched on this thread only
     std::atomic<int> accepted = 0;
-    std::atomic<int> started = 0;
+    std::atomic<std::size_t> started = 0;
     const auto loop_thread = std::this_thread::get_id();
     std::atomic<bool> ran_elsewhere = false;
 
     std::vector<std::thread> posters;
-    for (int w = 0; w < workers; ++w) {
+    for (std::size_t w = 0; w < workers; ++w) {
         posters.emplace_back([&, w]() {
             ++started;
-            for (int i = 0; i < posts_each; ++i) {
-                int index = w * posts_each + i;
+            for (std::size_t i = 0; i < posts_each; ++i) {
+                std::size_t index = w * posts_each + i;
                 auto posted = dispatcher.post([&, index]() {
                     if (std::this_thread::get_id() != loop_thread) ran_elsewhere = true;
                     ++runs[index];
