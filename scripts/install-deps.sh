@@ -8,12 +8,14 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libcurl4-openssl-dev
   nlohmann-json3-dev libbrotli-dev brotli libgtest-dev clang-tidy
+  # fuzzers and sanitizer runtimes
+  clang-14 libclang-rt-14-dev
   # tests: display, window manager, Wayland compositor, accessibility, TLS stand-ins
   xvfb openbox x11-utils xdotool imagemagick weston
   python3 python3-pytest python3-xlib python3-pyatspi python3-gi gir1.2-webkit2-4.1 at-spi2-core dbus-x11
   # the desktop's proxy settings: GIO's resolvers, the schema and gsettings to set them
   glib-networking gsettings-desktop-schemas libglib2.0-bin
-  openssl ca-certificates iproute2 util-linux procps
+  openssl ca-certificates curl iproute2 util-linux procps
   fonts-noto-cjk
   # icons, Windows resources (MinGW-w64 windres + its preprocessor and headers), packages
   librsvg2-bin binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64 mingw-w64-x86-64-dev

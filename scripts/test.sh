@@ -1,13 +1,37 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every
-# test: unit tests first, then the end-to-end tests under Xvfb. Needs root:
-# the end-to-end tests make their own network and mount namespaces, so a
-# user other than root goes through sudo.
+# test: unit tests first, then the end-to-end tests under Xvfb. Then the
+# same suites in the address/undefined-behaviour sanitizer build, the unit
+# tests under the thread sanitizer, and a short run of each fuzzer. Needs
+# root: the end-to-end tests make their own network and mount namespaces,
+# so a user other than root goes through sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then exec sudo bash "$0" "$@"; fi
+started=$SECONDS
+section() { printf '\n=== %s (%dm%02ds) ===\n' "$1" $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)); }
+
 bash scripts/install-deps.sh
+section "warnings as errors: build, unit tests, end-to-end tests"
 cmake --preset ci >/dev/null
 cmake --build --preset ci
 ctest --preset ci -L unit
 ctest --preset ci -LE unit
+
+section "address and undefined-behaviour sanitizers: build, unit tests, end-to-end tests"
+cmake --preset asan >/dev/null
+cmake --build --preset asan
+ctest --preset asan -L unit
+ctest --preset asan -LE unit
+
+section "thread sanitizer: unit tests"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan
+
+section "fuzzers: a short run of each"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+ctest --preset fuzz
+
+section "all passed"

@@ -71,7 +71,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     try {
-        static_cast<Exchange*>(user)->body.append(data, size * count);
+        auto& body = static_cast<Exchange*>(user)->body;
+        // A short count makes curl end the transfer with a write error.
+        if (size * count > update_reply_limit - body.size()) return 0;
+        body.append(data, size * count);
         return size * count;
     } catch (const std::exception&) {
         return 0; // curl ends the transfer with a write error
@@ -116,11 +119,15 @@ shell::Result<UpdateReply> fetch_update_reply(const std::string& url) {
         // A plain-text hop would let anyone on the path forge the offer.
         set(CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK && set(CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
         set(CURLOPT_MAXREDIRS, 10L) == CURLE_OK && set(CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-        set(CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK && set(CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK &&
-        set(CURLOPT_NOSIGNAL, 1L) == CURLE_OK && set(CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK &&
-        set(CURLOPT_HEADERDATA, &exchange) == CURLE_OK && set(CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK &&
-        set(CURLOPT_WRITEDATA, &exchange) == CURLE_OK && set(CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-        set(CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK && set(CURLOPT_XFERINFODATA, &exchange) == CURLE_OK;
+        set(CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+        set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) == CURLE_OK &&
+        // A declared length above the limit fails before the body is read.
+        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(update_reply_limit)) == CURLE_OK &&
+        set(CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK && set(CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        set(CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK && set(CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
+        set(CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK && set(CURLOPT_WRITEDATA, &exchange) == CURLE_OK &&
+        set(CURLOPT_NOPROGRESS, 0L) == CURLE_OK && set(CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK &&
+        set(CURLOPT_XFERINFODATA, &exchange) == CURLE_OK;
     // The system's answer is final: it has weighed its own exceptions, and
     // no_proxy from the environment must not overrule it.
     if (proxy)

@@ -15,24 +15,6 @@ namespace shell {
 
 namespace detail {
 
-Result<void> Dispatcher::post(std::function<void()> task) {
-    std::lock_guard lock(m_mutex);
-    if (!m_open) return Error{ErrorKind::loop_ended, "the event loop has ended"};
-    enqueue_native_task([task = std::move(task)]() {
-        try {
-            task();
-        } catch (const std::exception& error) {
-            exit_with_report(std::string("task on the UI thread failed: ") + error.what());
-        }
-    });
-    return {};
-}
-
-void Dispatcher::close() {
-    std::lock_guard lock(m_mutex);
-    m_open = false;
-}
-
 AppState::AppState() = default;
 AppState::~AppState() = default;
 

@@ -149,7 +149,8 @@ Result<Url> parse_url(std::string_view text) {
     }
 
     url.path = percent_encode(rest);
-    if (special && url.path.empty()) url.path = "/";
+    // "file:x" has a path of "/x", or its normal form would read "x" as the host.
+    if (special && !url.path.starts_with('/')) url.path.insert(0, 1, '/');
     return url;
 }
 
@@ -163,7 +164,10 @@ std::string Url::origin() const {
 
 std::string Url::to_string() const {
     std::string text = scheme + ":";
-    bool has_authority = !host.empty() || find_special(scheme) != nullptr;
+    // Without "//" an empty host would lose its user and port, and a path
+    // beginning "//" would read back as a host.
+    bool has_authority =
+        !host.empty() || find_special(scheme) != nullptr || !userinfo.empty() || port || path.starts_with("//");
     if (has_authority) {
         text += "//";
         if (!userinfo.empty()) text += userinfo + "@";

@@ -1,8 +1,10 @@
-"""The page is only shown from a server whose certificate the system trusts."""
+"""The page is only shown from a server whose certificate the system trusts; the update
+check speaks TLS 1.2 or newer."""
+import subprocess
 import time
 
-from harness import service_site
-from harness.limits import PAGE_LOADED, SETTLE, WINDOW_MAPPED
+from harness import service_site, update_site
+from harness.limits import COMMAND, PAGE_LOADED, SETTLE, UPDATE_REQUEST, WINDOW_MAPPED
 from harness.waiting import wait_until
 
 
@@ -17,4 +19,40 @@ def test_untrusted_certificate_is_refused(standins, launch, x11):
     wait_until(contact, PAGE_LOADED, "the client to contact the service", unless=client.gone)
     time.sleep(SETTLE)  # a client ignoring the refusal would ask again meanwhile
     assert standins.service_requests() == [], "fetched from an untrusted server"
+    assert client.running()
+
+
+# Lets OpenSSL clients that keep its defaults speak TLS 1.0 and 1.1 again.
+LEGACY_OPENSSL_CONF = """\
+openssl_conf = openssl_init
+[openssl_init]
+ssl_conf = ssl_sect
+[ssl_sect]
+system_default = system_default_sect
+[system_default_sect]
+MinProtocol = TLSv1
+CipherString = DEFAULT:@SECLEVEL=0
+"""
+
+
+def test_update_check_refuses_tls_below_1_2(standins, launch, x11, tmp_path):
+    conf = tmp_path / "openssl-legacy.cnf"
+    conf.write_text(LEGACY_OPENSSL_CONF)
+    env = {"OPENSSL_CONF": str(conf)}
+    standins.use_legacy_tls()
+    standins.update.scenario = update_site.json_reply(update_site.offer())
+    # Under this configuration libcurl with its default settings does connect.
+    control = subprocess.run(
+        ["curl", "-sS", "-o", "/dev/null", update_site.ORIGIN + update_site.QUERY_PATH],
+        env={"PATH": "/usr/bin:/bin", **env}, capture_output=True, timeout=COMMAND)
+    assert control.returncode == 0, control.stderr.decode(errors="replace")
+
+    client = launch(env=env)
+    x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+    standins.tls_failures.wait_for(
+        lambda f: f.sni == update_site.HOST and f.at >= client.started_at, UPDATE_REQUEST,
+        "the update check's handshake to fail", unless=client.gone)
+    time.sleep(SETTLE)  # a client that gave in would ask again meanwhile
+    assert standins.requests.snapshot(
+        lambda r: r.host == update_site.HOST and r.at >= client.started_at) == []
     assert client.running()

@@ -63,3 +63,28 @@ def test_document_without_an_offer_is_ignored(start_update_check, document):
     run = start_update_check(raw_reply(encoded(document)))
     run.assert_no_prompt()
     run.close_quietly()
+
+
+REPLY_LIMIT = 1 << 20  # the client's cap on the update reply
+
+
+def padded_offer(size):
+    """A valid offer followed by JSON whitespace, `size` bytes in all."""
+    return OFFER + b" " * (size - len(OFFER))
+
+
+@pytest.mark.parametrize("chunked", [False, True], ids=["declared length", "chunked"])
+def test_reply_at_the_limit_still_prompts(start_update_check, chunked):
+    run = start_update_check(raw_reply(padded_offer(REPLY_LIMIT), chunked=chunked))
+    [label] = run.prompt().accessible.labels
+    assert label.text == prompt_message("2.1.0", CHANGELOG)
+    run.close_quietly()
+
+
+# A declared length is refused before the body; a chunked body is cut off
+# once it passes the limit.
+@pytest.mark.parametrize("chunked", [False, True], ids=["declared length", "chunked"])
+def test_reply_over_the_limit_is_ignored(start_update_check, chunked):
+    run = start_update_check(raw_reply(padded_offer(REPLY_LIMIT + 1), chunked=chunked))
+    run.assert_no_prompt()
+    run.close_quietly()

@@ -19,12 +19,20 @@ TEST(Url, ParsesAbsoluteUrls) {
         {"https://host/a b", "https://host/a%20b", "https://host"},
         {"orvela://localhost/index.html", "orvela://localhost/index.html", "orvela://localhost"},
         {"mailto:someone@example.com", "mailto:someone@example.com", "null"},
+        // The normal form must read back as the same URL.
+        {"file:x", "file:///x", "null"},
+        {"foo://user@/x", "foo://user@/x", "null"},
+        {"foo://:99/x", "foo://:99/x", "null"},
+        {"foo:////x", "foo:////x", "null"},
     };
     for (const auto& c : cases) {
         auto url = shell::parse_url(c.text);
         ASSERT_TRUE(url.ok()) << "text: " << c.text << " error: " << to_string(url.error());
         EXPECT_EQ(url.value().to_string(), c.serialized) << "text: " << c.text;
         EXPECT_EQ(url.value().origin(), c.origin) << "text: " << c.text;
+        auto again = shell::parse_url(url.value().to_string());
+        ASSERT_TRUE(again.ok()) << "text: " << c.text;
+        EXPECT_EQ(again.value(), url.value()) << "text: " << c.text;
     }
 }
 

@@ -65,16 +65,17 @@ class Profile:
 class Client:
     """One client process with a clean environment.
 
-    Output goes to files in `logdir` (see stdout/stderr), or to ours with capture=False.
+    Output goes to files in `logdir` (see stdout/stderr), or to ours with capture=False;
+    `env` adds to the environment.
     """
 
     def __init__(self, binary: Path, profile: Profile, session_env, args=(), logdir=None,
-                 tuning=DISPLAY_TUNING, capture=True):
+                 tuning=DISPLAY_TUNING, capture=True, env=None):
         self.binary = Path(binary)
         self.profile = profile
         self.args = list(args)
         self.env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", **tuning, **profile.env,
-                    **{k: v for k, v in session_env.items() if v is not None}}
+                    **{k: v for k, v in session_env.items() if v is not None}, **(env or {})}
         self.logdir = Path(logdir or profile.root)
         self.capture = capture
         self.process = None

@@ -51,6 +51,10 @@ class StandIns:
         """Certificates from the CA the client does not trust, for `host` or both sites."""
         self._server.use_authority(self._pki.untrusted, hosts=host and [host])
 
+    def use_legacy_tls(self):
+        """Both sites speak only TLS 1.0 and 1.1 (until reset)."""
+        self._server.use_legacy_tls()
+
     def use_misnamed_certificate(self, host, issued_to):
         """`host` presents the trusted certificate issued to another name."""
         self._server.use_authority(self._pki.trusted, hosts=[host], issued_to=issued_to)

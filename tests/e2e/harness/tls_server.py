@@ -4,9 +4,11 @@ Each connection gets the certificate for the name it asked for (SNI). Each
 request is recorded, then answered by the site registered for its Host
 header. Sites return a Reply; Reply.withheld() keeps the client waiting.
 """
+import socket
 import ssl
 import threading
 import time
+import warnings
 from dataclasses import dataclass
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -62,6 +64,7 @@ class Reply:
     headers_after: float = 0  # seconds before the status line goes out
     body_after: float = 0     # seconds between the headers and the body
     cut_after: int | None = None  # bytes of the body sent before the connection drops
+    chunked: bool = False  # no Content-Length: the client learns the size only by reading
 
     @classmethod
     def withheld(cls):
@@ -145,11 +148,17 @@ class _Handler(BaseHTTPRequestHandler):
         self.send_response(reply.status)
         for name, value in reply.headers:
             self.send_header(name, value)
-        self.send_header("Content-Length", str(len(reply.body)))
+        if reply.chunked:
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(len(reply.body)))
         self.end_headers()
         if self.command != "HEAD":
             if reply.body_after:
                 self.server.stopping.wait(reply.body_after)
+            if reply.chunked:
+                self._write_chunks(reply.body)
+                return
             if reply.cut_after is not None:
                 # Content-Length promised the whole body: the client sees a transfer cut short.
                 self.wfile.write(reply.body[:reply.cut_after])
@@ -158,8 +167,40 @@ class _Handler(BaseHTTPRequestHandler):
                 return
             self.wfile.write(reply.body)
 
+    def _write_chunks(self, body, size=65536):
+        try:
+            for start in range(0, len(body), size):
+                piece = body[start:start + size]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+        except OSError:
+            self.close_connection = True  # the client stopped reading
+
     def log_message(self, *_args):
         pass
+
+
+def _server_name_in_hello(sock):
+    """The host name in the client's first TLS record (a ClientHello), read without consuming it."""
+    try:
+        data = sock.recv(16384, socket.MSG_PEEK)
+        if len(data) < 5 or data[0] != 0x16 or data[5] != 0x01:
+            return None
+        at = 9 + 2 + 32  # record and handshake headers, client version, random
+        at += 1 + data[at]  # session id
+        at += 2 + int.from_bytes(data[at:at + 2], "big")  # cipher suites
+        at += 1 + data[at]  # compression methods
+        end = at + 2 + int.from_bytes(data[at:at + 2], "big")
+        at += 2
+        while at + 4 <= min(end, len(data)):
+            kind, size = int.from_bytes(data[at:at + 2], "big"), int.from_bytes(data[at + 2:at + 4], "big")
+            if kind == 0:  # server_name: list length, name type, name length, name
+                length = int.from_bytes(data[at + 7:at + 9], "big")
+                return data[at + 9:at + 9 + length].decode("ascii", errors="replace")
+            at += 4 + size
+    except (OSError, IndexError):
+        pass
+    return None
 
 
 class TlsServer(ThreadingHTTPServer):
@@ -194,6 +235,19 @@ class TlsServer(ThreadingHTTPServer):
         self._contexts, self._default = contexts, default
         self._hosts_by_context = {id(c): h for h, c in contexts.items()}
 
+    def use_legacy_tls(self):
+        """Offers only TLS 1.0 and 1.1 from the next connection on, until use_authority.
+
+        All hosts alike: the version is settled before the name picks a context.
+        OpenSSL 3 allows these versions only at security level 0.
+        """
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", DeprecationWarning)
+            for context in self._contexts.values():
+                context.set_ciphers("DEFAULT:@SECLEVEL=0")
+                context.minimum_version = ssl.TLSVersion.TLSv1
+                context.maximum_version = ssl.TLSVersion.TLSv1_1
+
     def _pick_context(self, tls, server_name, _initial):
         if server_name in self._contexts:
             tls.context = self._contexts[server_name]
@@ -203,12 +257,14 @@ class TlsServer(ThreadingHTTPServer):
 
     def finish_request(self, request, client_address):
         request.settimeout(TLS_HANDSHAKE)
+        # A handshake refused over its version fails before the name picks a context.
+        asked_for = _server_name_in_hello(request)
         tls = self._default.wrap_socket(request, server_side=True, do_handshake_on_connect=False)
         try:
             try:
                 tls.do_handshake()
             except (ssl.SSLError, OSError) as error:
-                self.tls_failures.add(TlsFailure(time.monotonic(), self.sni_of(tls), str(error)))
+                self.tls_failures.add(TlsFailure(time.monotonic(), asked_for or self.sni_of(tls), str(error)))
                 return
             # A client may still reject the certificate now (e.g. its name) and hang up.
             self.handshakes.add(Handshake(time.monotonic(), self.sni_of(tls)))

@@ -46,10 +46,10 @@ def encoded(document) -> bytes:
     return json.dumps(document, ensure_ascii=False).encode()
 
 
-def raw_reply(body: bytes, status=200, content_type="application/json", **timing):
-    """Exactly `body`; `timing` is Reply's headers_after / body_after."""
+def raw_reply(body: bytes, status=200, content_type="application/json", **options):
+    """Exactly `body`; `options` are Reply's headers_after / body_after / chunked."""
     headers = (("Content-Type", content_type),) if content_type else ()
-    return lambda _request: Reply(status, body, headers, **timing)
+    return lambda _request: Reply(status, body, headers, **options)
 
 
 def redirect(location, status=302, body=b""):

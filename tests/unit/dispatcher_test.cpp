@@ -1,0 +1,97 @@
+#include "shell/detail/app_core.hpp"
+#include "shell/detail/platform.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The backend's queue, as the test's own thread drains it in place of the UI
+// thread's loop.
+namespace {
+struct Queue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+};
+
+Queue& queue() {
+    static Queue instance;
+    return instance;
+}
+
+std::size_t run_queued() {
+    std::size_t ran = 0;
+    while (true) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(queue().mutex);
+            if (queue().tasks.empty()) return ran;
+            task = std::move(queue().tasks.front());
+            queue().tasks.pop_front();
+        }
+        task();
+        ++ran;
+    }
+}
+} // namespace
+
+void shell::detail::enqueue_native_task(std::function<void()> task) {
+    std::lock_guard lock(queue().mutex);
+    queue().tasks.push_back(std::move(task));
+}
+
+// Workers post while the loop runs and then ends: what was accepted runs
+// once, on the loop's thread; what came after the end is refused and freed.
+TEST(Dispatcher, RunsWhatWorkersPostedUntilTheLoopEndsAndRefusesTheRest) {
+    constexpr std::size_t workers = 4;
+    constexpr std::size_t posts_each = 500;
+    shell::detail::Dispatcher dispatcher;
+    std::vector<int> runs(workers * posts_each, 0); // touched on this thread only
+    std::atomic<int> accepted = 0;
+    std::atomic<std::size_t> started = 0;
+    const auto loop_thread = std::this_thread::get_id();
+    std::atomic<bool> ran_elsewhere = false;
+
+    std::vector<std::thread> posters;
+    for (std::size_t w = 0; w < workers; ++w) {
+        posters.emplace_back([&, w]() {
+            ++started;
+            for (std::size_t i = 0; i < posts_each; ++i) {
+                std::size_t index = w * posts_each + i;
+                auto posted = dispatcher.post([&, index]() {
+                    if (std::this_thread::get_id() != loop_thread) ran_elsewhere = true;
+                    ++runs[index];
+                });
+                if (posted.ok()) ++accepted;
+            }
+        });
+    }
+    // The loop runs while the workers post, and ends in their midst.
+    while (started < workers)
+        std::this_thread::yield();
+    run_queued();
+    dispatcher.close();
+    for (auto& poster : posters)
+        poster.join();
+    run_queued();
+
+    int total = 0;
+    for (int count : runs) {
+        EXPECT_LE(count, 1);
+        total += count;
+    }
+    EXPECT_EQ(total, accepted.load());
+    EXPECT_FALSE(ran_elsewhere);
+
+    auto held = std::make_shared<int>(0);
+    auto refused = dispatcher.post([held]() { ++*held; });
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, shell::ErrorKind::loop_ended);
+    EXPECT_EQ(held.use_count(), 1) << "a refused task is dropped, not kept";
+    EXPECT_EQ(run_queued(), 0u);
+}
