@@ -161,9 +161,9 @@ def browser(accessible_profile, tmp_path):
 
 @pytest.fixture
 def start_update_check(launch, accessible_profile, x11, standins, accessibility, browser):
-    """start(scenario, wait_for_query=True) -> harness.update_check.UpdateRun."""
-    def start(scenario, wait_for_query=True):
+    """start(scenario, wait_for_query=True, session_env=None) -> harness.update_check.UpdateRun."""
+    def start(scenario, wait_for_query=True, session_env=None):
         return update_check.start(
             scenario, lambda **options: launch(profile=accessible_profile, **options),
-            x11, standins, accessibility, wait_for_query)
+            x11, standins, accessibility, wait_for_query, session_env)
     return start

@@ -120,8 +120,10 @@ def test_unanswered_query_leaves_the_window_responsive(start_update_check, stand
     run.close_quietly()
 
 
-def test_headers_and_body_each_get_their_own_time(start_update_check, standins):
-    """Three clients at once, one reply timing each: the n-th query gets the n-th."""
+def test_headers_and_body_each_get_their_own_time(start_update_check, standins, xsession):
+    """Three clients at once, one reply timing each: the n-th query gets the n-th.
+    Without the session bus, where a later start would hand over to the first."""
+    display_only = {"DISPLAY": xsession.display}
     body = encoded(offer())
     timings = [
         dict(headers_after=PHASE_LIMIT - 10, body_after=PHASE_LIMIT - 10),  # 40 s in all
@@ -130,7 +132,7 @@ def test_headers_and_body_each_get_their_own_time(start_update_check, standins):
     ]
     scenario = update_site.in_turn(*(update_site.raw_reply(body, **t) for t in timings))
     # Each start waits for a query made after it: the previous clients have asked already.
-    runs = [start_update_check(scenario) for _ in timings]
+    runs = [start_update_check(scenario, session_env=display_only) for _ in timings]
 
     in_time, late_body, late_headers = runs
     [label] = in_time.prompt(timeout=2 * (PHASE_LIMIT - 10) + PROMPT_SHOWN).accessible.labels

@@ -61,7 +61,7 @@ def run(running_standins, client_binary, sandbox, tmp_path_factory):
                                                          unless=client.gone)
                 main = accessibility.wait_for_window(client.pid, "frame", WINDOW_MAPPED,
                                                      unless=client.gone)
-                prompt = accessibility.wait_for_window(client.pid, "dialog", PROMPT_SHOWN,
+                prompt = accessibility.wait_for_window(client.pid, "alert", PROMPT_SHOWN,
                                                        unless=client.gone)
                 assert accessibility.press(client.pid, prompt, ACCEPT)
                 opened = browser.wait_opened(BROWSER_STARTED, unless=client.gone)

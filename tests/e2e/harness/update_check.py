@@ -86,11 +86,12 @@ class UpdateRun:
         assert self.client.stdout == b"", self.client.stdout.decode(errors="replace")
 
 
-def start(scenario, launch, x11, standins, accessibility, wait_for_query=True):
+def start(scenario, launch, x11, standins, accessibility, wait_for_query=True, session_env=None):
     """Starts a client whose update query `scenario` answers; waits for its main window
-    and (unless told not to) for the query."""
+    and (unless told not to) for the query. `session_env` replaces the X session's
+    environment (see conftest's launch)."""
     standins.update.scenario = scenario
-    client = launch(tuning={})
+    client = launch(tuning={}, session_env=session_env)
     window = x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
     query = None
     if wait_for_query:
