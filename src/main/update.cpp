@@ -6,8 +6,6 @@
 #include "main/update_offer.hpp"
 #include "main/update_prompt.hpp"
 
-#include "shell/thread.hpp"
-
 #include <exception>
 #include <string>
 
@@ -33,9 +31,6 @@ shell::Result<UpdateOffer> query_update_service() {
 
 // The worker thread owns its copy of the handle, so it takes it by value.
 void check_for_update(shell::AppHandle app) { // NOLINT(performance-unnecessary-value-param)
-    // Loading the HTTP and TLS libraries and the handshake would otherwise
-    // compete for the CPU with the window being shown and its first page.
-    shell::yield_cpu_to_foreground();
     try {
         auto offer = query_update_service();
         // The check is fire-and-forget: why it found no offer is nobody's concern.

@@ -12,9 +12,4 @@ namespace shell {
 /// error, when the thread cannot be created.
 Result<void> run_on_thread_with_stack(std::size_t stack_size, std::function<void()> task);
 
-/// Gives the calling thread, and the threads it starts from now on, the
-/// lowest CPU priority, so that background work takes only time that the
-/// windows and their pages leave free. Best effort: nothing to report.
-void yield_cpu_to_foreground();
-
 } // namespace shell

@@ -48,6 +48,8 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
     g_set_prgname(identifier.c_str());
     // The toolkit takes these from the environment as it opens the display.
     std::string startup_token = gtk::startup_token_from_environment();
+    // Connecting takes a few milliseconds that the toolkit's start-up can hide.
+    auto session_bus = gtk::connect_session_bus();
     // No argv: no command-line option may change what the toolkit does.
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = g_getenv("DISPLAY");
@@ -58,6 +60,7 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
     std::string wake = bind_page_script(scripts::wake, {{"global", core.context.bridge.page_global}});
     NativeAppPtr app(new NativeApp(core, state, std::move(wake)));
     app->startup_token = std::move(startup_token);
+    app->session_bus = std::move(session_bus);
     return app;
 }
 

@@ -6,6 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <future>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,9 @@ struct NativeApp {
     gtk::GObjectPtr<WebKitWebContext> web_context;
     /// Made with the first notice (about a download).
     std::unique_ptr<gtk::Notifier> notifier;
+    /// The session bus, connecting since before the display was opened; not
+    /// valid when the session names no bus. Taken by the instance claim.
+    std::future<gtk::GObjectPtr<GDBusConnection>> session_bus;
     /// Holds the application's name on the session bus; null without a bus.
     gtk::GObjectPtr<GApplication> application;
     /// What the launcher gave this start to let its window take the focus

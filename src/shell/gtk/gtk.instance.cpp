@@ -5,6 +5,8 @@
 #include "shell/window.hpp"
 
 #include <gtk/gtk.h>
+
+#include <system_error>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
@@ -27,7 +29,30 @@ namespace {
 // A later start asks for this action, with its launcher's token.
 constexpr const char* present_action = "present";
 
+// Where GLib itself looks for the session bus. Asking it to connect when
+// neither is there would have it start a bus of its own through the X server.
+bool session_bus_named() {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return true;
+    GCharPtr socket(g_build_filename(g_get_user_runtime_dir(), "bus", nullptr));
+    return g_file_test(socket.get(), G_FILE_TEST_EXISTS);
+}
+
+GObjectPtr<GDBusConnection> connect_to_session_bus() {
+    return adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+}
+
 } // namespace
+
+std::future<GObjectPtr<GDBusConnection>> connect_session_bus() {
+    if (!session_bus_named()) return {};
+    try {
+        return std::async(std::launch::async, connect_to_session_bus);
+    } catch (const std::system_error&) {
+        // No thread to spare: the claim connects when it needs the bus.
+        return std::async(std::launch::deferred, connect_to_session_bus);
+    }
+}
 
 void keep_instance_to_the_end(detail::NativeApp& app) {
     if (!app.application) return;
@@ -42,15 +67,6 @@ namespace shell::detail {
 namespace {
 
 using gtk::present_action;
-
-// Where GLib itself looks for the session bus. Asking it to connect when
-// neither is there would have it start a bus of its own through the X server.
-bool session_bus_named() {
-    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address) return true;
-    gtk::GCharPtr socket(g_build_filename(g_get_user_runtime_dir(), "bus", nullptr));
-    return g_file_test(socket.get(), G_FILE_TEST_EXISTS);
-}
 
 // The token lets the window take the focus as if this process had been started
 // by the launcher, past the desktop's focus-stealing prevention.
@@ -86,7 +102,10 @@ void on_activate(GApplication*, gpointer app) { present(*static_cast<NativeApp*>
 
 Instance claim_native_instance(NativeApp& app) {
     const std::string& identifier = app.core.context.settings.identifier;
-    if (!session_bus_named() || !g_application_id_is_valid(identifier.c_str())) return Instance::first;
+    if (!app.session_bus.valid() || !g_application_id_is_valid(identifier.c_str())) return Instance::first;
+    // The registration and the request take this same shared connection.
+    auto bus = app.session_bus.get();
+    if (!bus) return Instance::first;
     // Registered, never run: the loop stays ours, and GApplication sees no
     // argv. Not GtkApplication: its start-up asks the bus for session managers
     // and portals, which would delay the window.
@@ -108,8 +127,7 @@ Instance claim_native_instance(NativeApp& app) {
     g_action_group_activate_action(G_ACTION_GROUP(application), present_action,
                                    g_variant_new_string(app.startup_token.c_str()));
     // The request expects no answer; it must leave before this process does.
-    if (GDBusConnection* bus = g_application_get_dbus_connection(application))
-        g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+    g_dbus_connection_flush_sync(bus.get(), nullptr, nullptr);
     return Instance::forwarded;
 }
 

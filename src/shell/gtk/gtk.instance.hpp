@@ -1,5 +1,10 @@
 #pragma once
 
+#include "shell/gtk/gtk.handles.hpp"
+
+#include <gio/gio.h>
+
+#include <future>
 #include <string>
 
 namespace shell::detail {
@@ -12,6 +17,12 @@ namespace shell::gtk {
 /// DESKTOP_STARTUP_ID), or empty. Read it before the display is opened: the
 /// toolkit removes both from the environment then.
 std::string startup_token_from_environment();
+
+/// Starts connecting to the session bus on a thread of its own, when the
+/// session names one, so that the connection is ready by the time the
+/// instance is claimed rather than delaying the window. The result is null
+/// when the bus cannot be reached; the future is not valid without a bus.
+std::future<GObjectPtr<GDBusConnection>> connect_session_bus();
 
 /// Stops presenting `app`'s windows, without giving up the name: only
 /// g_application_run does that, and an application finalized while

@@ -1,8 +1,6 @@
 #include "shell/thread.hpp"
 
 #include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -33,12 +31,6 @@ Result<void> run_on_thread_with_stack(std::size_t stack_size, std::function<void
     if (int rc = pthread_create(&thread, &attributes, run_task, &task); rc != 0) return thread_error(rc);
     if (int rc = pthread_join(thread, nullptr); rc != 0) return thread_error(rc);
     return {};
-}
-
-void yield_cpu_to_foreground() {
-    // On Linux the nice value belongs to the thread, and new threads inherit it.
-    constexpr int lowest_priority = 19;
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), lowest_priority);
 }
 
 } // namespace shell
