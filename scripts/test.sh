@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs every
 # test: unit tests first, then the end-to-end tests under Xvfb. Then the
-# unit tests under the address/undefined-behaviour and the thread
-# sanitizers, and a short run of each fuzzer. Needs
-# root: the end-to-end tests make their own network and mount namespaces,
-# so a user other than root goes through sudo.
+# unit and end-to-end tests under the address/undefined-behaviour
+# sanitizers, the unit tests under the thread sanitizer, and a short run of
+# each fuzzer. Needs root: the end-to-end tests make their own network and
+# mount namespaces, so a user other than root goes through sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "$(id -u)" -ne 0 ]; then exec sudo bash "$0" "$@"; fi
@@ -18,10 +18,12 @@ cmake --build --preset ci
 ctest --preset ci -L unit
 ctest --preset ci -LE unit
 
-section "address and undefined-behaviour sanitizers: unit tests"
+section "address and undefined-behaviour sanitizers: unit and end-to-end tests"
 cmake --preset asan >/dev/null
-cmake --build --preset asan --target unit_tests
+cmake --build --preset asan
+# The resource tests read compiled bytes: nothing for a sanitizer to see.
 ctest --preset asan -L unit -E '^resources[.]'
+ctest --preset asan -LE unit
 
 section "thread sanitizer: unit tests"
 cmake --preset tsan >/dev/null
