@@ -182,10 +182,10 @@ def test_find_bar(run):
     run.press("x")
     run.probe("key", since, lambda f: f["key"] == "x", "the page to get the keys again")
 
-    # Opened again with its text, searched again.
+    # Opened again with its text selected, searched again: typing replaces it.
     run.press("ctrl+f")
     run.wait_find_bar(("apple", "1/3"), "the find bar with its text")
-    run.press("ctrl+a", "z", "z")
+    run.press("z", "z")
     run.wait_find_bar(("zz", NO_MATCHES), "no matches")
     run.press("Escape")
     run.wait_find_bar(None, "the find bar to close")

@@ -29,6 +29,7 @@ FindBar::FindBar(WebKitWebView* view, GtkBox* content, FindBarTexts texts)
 FindBar::~FindBar() {
     if (!m_bar) return;
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(m_view.get()), this);
+    g_signal_handlers_disconnect_by_data(m_primary, this);
     // The entry among them; each child may be gone with a destroyed window.
     gtk_container_foreach(
         GTK_CONTAINER(m_bar.get()),
@@ -49,8 +50,8 @@ void FindBar::build() {
     g_signal_connect_data(entry, "key-press-event", G_CALLBACK(on_entry_key), this, nullptr, G_CONNECT_DEFAULT);
     g_signal_connect_data(entry, "next-match", G_CALLBACK(on_next), this, nullptr, G_CONNECT_DEFAULT);
     g_signal_connect_data(entry, "previous-match", G_CALLBACK(on_previous), this, nullptr, G_CONNECT_DEFAULT);
-    // An entry put back loses its selection as it is mapped again.
-    g_signal_connect_data(entry, "map", G_CALLBACK(on_mapped), this, nullptr, G_CONNECT_AFTER);
+    g_signal_connect_data(entry, "changed", G_CALLBACK(on_edited), this, nullptr, G_CONNECT_DEFAULT);
+    g_signal_connect_data(entry, "button-press-event", G_CALLBACK(on_entry_click), this, nullptr, G_CONNECT_DEFAULT);
     g_signal_connect_data(entry, "stop-search", G_CALLBACK(on_stop), this, nullptr, G_CONNECT_DEFAULT);
 
     GtkWidget* count = gtk_label_new(nullptr);
@@ -77,6 +78,10 @@ void FindBar::build() {
     g_signal_connect_data(controller, "counted-matches", G_CALLBACK(on_counted), this, nullptr, G_CONNECT_DEFAULT);
     g_signal_connect_data(controller, "failed-to-find-text", G_CALLBACK(on_not_found), this, nullptr,
                           G_CONNECT_DEFAULT);
+    // The entry's selection is the primary selection, and the page takes that
+    // with every match it shows, which clears the entry's.
+    m_primary = gtk_clipboard_get_for_display(gtk_widget_get_display(GTK_WIDGET(m_view.get())), GDK_SELECTION_PRIMARY);
+    g_signal_connect_data(m_primary, "owner-change", G_CALLBACK(on_primary_taken), this, nullptr, G_CONNECT_DEFAULT);
 }
 
 void FindBar::open() {
@@ -89,10 +94,12 @@ void FindBar::open() {
     gtk_widget_grab_focus(GTK_WIDGET(m_entry));
     // Typing replaces the last search, as in a browser.
     gtk_editable_select_region(GTK_EDITABLE(m_entry), 0, -1);
+    m_keep_selected = gtk_entry_get_text_length(m_entry) > 0;
 }
 
 void FindBar::close() {
     if (!m_bar || !gtk_widget_get_parent(m_bar.get())) return;
+    m_keep_selected = false;
     webkit_find_controller_search_finish(webkit_web_view_get_find_controller(m_view.get()));
     gtk_container_remove(GTK_CONTAINER(m_content.get()), m_bar.get());
     gtk_widget_grab_focus(GTK_WIDGET(m_view.get()));
@@ -144,8 +151,11 @@ void FindBar::on_search_changed(GtkSearchEntry*, gpointer self) {
 }
 
 gboolean FindBar::on_entry_key(GtkWidget*, GdkEventKey* event, gpointer self) {
-    if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter)
+    if (event->keyval != GDK_KEY_Return && event->keyval != GDK_KEY_KP_Enter && event->keyval != GDK_KEY_ISO_Enter) {
+        // Moving the cursor or the selection is the user's choice to keep.
+        if (!event->is_modifier) static_cast<FindBar*>(self)->m_keep_selected = false;
         return FALSE;
+    }
     try {
         static_cast<FindBar*>(self)->step((event->state & GDK_SHIFT_MASK) == 0);
     } catch (const std::exception&) {
@@ -167,7 +177,23 @@ void FindBar::on_previous(GtkWidget*, gpointer self) {
     }
 }
 
-void FindBar::on_mapped(GtkWidget* entry, gpointer) { gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1); }
+void FindBar::on_edited(GtkEditable*, gpointer self) { static_cast<FindBar*>(self)->m_keep_selected = false; }
+
+gboolean FindBar::on_entry_click(GtkWidget*, GdkEventButton*, gpointer self) {
+    static_cast<FindBar*>(self)->m_keep_selected = false;
+    return FALSE;
+}
+
+void FindBar::on_primary_taken(GtkClipboard*, GdkEvent*, gpointer self) {
+    auto& bar = *static_cast<FindBar*>(self);
+    auto* entry = GTK_EDITABLE(bar.m_entry);
+    int start = 0;
+    int end = 0;
+    bool all_selected = gtk_editable_get_selection_bounds(entry, &start, &end) && start == 0 &&
+                        end == gtk_entry_get_text_length(bar.m_entry);
+    // Selecting claims the primary selection back, which comes here again.
+    if (bar.m_keep_selected && !all_selected) gtk_editable_select_region(entry, 0, -1);
+}
 
 void FindBar::on_stop(GtkWidget*, gpointer self) { static_cast<FindBar*>(self)->close(); }
 

@@ -31,7 +31,9 @@ private:
     static gboolean on_entry_key(GtkWidget* entry, GdkEventKey* event, gpointer self);
     static void on_next(GtkWidget* widget, gpointer self);
     static void on_previous(GtkWidget* widget, gpointer self);
-    static void on_mapped(GtkWidget* entry, gpointer self);
+    static void on_edited(GtkEditable* entry, gpointer self);
+    static gboolean on_entry_click(GtkWidget* entry, GdkEventButton* event, gpointer self);
+    static void on_primary_taken(GtkClipboard* primary, GdkEvent* event, gpointer self);
     static void on_stop(GtkWidget* widget, gpointer self);
     static void on_counted(WebKitFindController* controller, guint count, gpointer self);
     static void on_not_found(WebKitFindController* controller, gpointer self);
@@ -44,9 +46,13 @@ private:
     GObjectPtr<WebKitWebView> m_view;
     GObjectPtr<GtkBox> m_content;
     FindBarTexts m_texts;
-    GObjectPtr<GtkWidget> m_bar; // null until first opened
-    GtkEntry* m_entry = nullptr; // in m_bar
-    GtkLabel* m_count = nullptr; // in m_bar
+    GObjectPtr<GtkWidget> m_bar;       // null until first opened
+    GtkEntry* m_entry = nullptr;       // in m_bar
+    GtkLabel* m_count = nullptr;       // in m_bar
+    GtkClipboard* m_primary = nullptr; // the display's; watched while m_bar exists
+    // Opened on an old text that the user has not touched since: it stays
+    // selected, so that typing replaces it.
+    bool m_keep_selected = false;
     FindMatches m_matches;
     bool m_counted = false; // the engine has answered for the current text
 };
