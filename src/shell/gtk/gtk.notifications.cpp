@@ -74,12 +74,23 @@ void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
     }
 }
 
+// A step's answer from the service, and the notifier that still wants it;
+// either is null when the call failed or the notifier has gone.
+struct Answer {
+    GVariantPtr reply;
+    std::shared_ptr<Notifier::State> state;
+};
+
+Answer finish_call(GObject* source, GAsyncResult* result, const Sending& sending) {
+    GErrorPtr error;
+    GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(error)));
+    return {std::move(reply), sending.state.lock()};
+}
+
 void on_notified(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Sending> sending(static_cast<Sending*>(data));
     try {
-        GErrorPtr error;
-        GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(error)));
-        auto state = sending->state.lock();
+        auto [reply, state] = finish_call(source, result, *sending);
         if (!reply || !state) return;
         guint32 id = 0;
         g_variant_get(reply.get(), "(u)", &id);
@@ -97,9 +108,7 @@ std::string escape_markup(const std::string& text) {
 void on_capabilities(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Sending> sending(static_cast<Sending*>(data));
     try {
-        GErrorPtr error;
-        GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(error)));
-        auto state = sending->state.lock();
+        auto [reply, state] = finish_call(source, result, *sending);
         // No service: the download stands on its own, and nothing is said.
         if (!reply || !state) return;
         bool markup = false;
