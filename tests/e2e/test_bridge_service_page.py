@@ -14,7 +14,7 @@ import pytest
 from harness import artifacts, bridge_probe, client as client_mod, service_site, user_input
 from harness.browser import FakeBrowser
 from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
-from harness.permission_catalog import granted_commands
+from harness.permission_catalog import granted_commands, invoke_every_granted, not_refused, refused
 from harness.x11 import X11
 from harness.xsession import XSession
 
@@ -53,8 +53,7 @@ _PROBE = """
   if (bridge) {{
     facts.open_url = await settle(bridge.invoke("plugin:opener|open_url",
                                                 {{url: "https://www.tarvik.com/download"}}));
-    facts.granted = {{}};
-    for (const wire of {granted}) facts.granted[wire] = await settle(bridge.invoke(wire, {{}}));
+    {invoke_every_granted}
 
     let started = performance.now();
     const returned = window.alert("alert from the service page");
@@ -88,12 +87,8 @@ _PROBE = """
 def probing_page():
     script = _PROBE.format(host=service_site.HOST, elsewhere=ELSEWHERE, bridge=BRIDGE,
                            probe=service_site.PROBE_REPORT,
-                           granted=json.dumps(granted_commands()), **LINK)
+                           invoke_every_granted=invoke_every_granted(), **LINK)
     return service_site.with_body(script)
-
-
-def refused(wire):
-    return {"ok": False, "error": f"Command {wire} not allowed by ACL", "type": "string"}
 
 
 @dataclass
@@ -163,12 +158,8 @@ def test_open_url_is_refused(run):
 
 
 def test_every_granted_command_is_refused(run):
-    granted = granted_commands()
-    assert len(granted) == 97
-    wrong = {wire: result for wire, result in run.ready["granted"].items()
-             if result != refused(wire)}
-    assert wrong == {}
-    assert sorted(run.ready["granted"]) == sorted(granted)
+    assert len(granted_commands()) == 97
+    assert not_refused(run.ready["granted"]) == {}
 
 
 def test_alert_returns_at_once_and_shows_nothing(run):

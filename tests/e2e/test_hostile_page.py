@@ -23,6 +23,7 @@ import pytest
 from harness import artifacts, bridge_probe, client as client_mod, service_site, user_input
 from harness.bridge_probe import HOST_TITLE, LOCAL_ORIGIN
 from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
+from harness.permission_catalog import refused
 from harness.tls_server import Reply
 from harness.x11 import X11
 from harness.xsession import XSession
@@ -140,10 +141,6 @@ def hostile_page():
               .replace("__IPC__", "orvela-ipc://localhost/")
               .replace("__TO_APP__", TO_APP))
     return service_site.with_body(script)
-
-
-def refused(wire):
-    return {"ok": False, "error": f"Command {wire} not allowed by ACL", "type": "string"}
 
 
 def probe_reports(standins, since):

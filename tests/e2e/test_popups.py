@@ -7,7 +7,6 @@ opener closes it; then the user closes the main window while that last popup
 is still open. And the test host: a popup of the application's own page,
 opened from the window labelled "main", is refused what that window may run.
 """
-import json
 import subprocess
 import time
 from dataclasses import dataclass
@@ -18,7 +17,7 @@ from harness import artifacts, bridge_probe, client as client_mod, service_site,
 from harness.bridge_probe import HOST_TITLE
 from harness.limits import (PAGE_LOADED, POPUP_SHOWN, PROBE_DONE, PROMPT_EXIT, SETTLE,
                             WINDOW_CLOSED, WINDOW_MAPPED, WM_REACTION)
-from harness.permission_catalog import granted_commands
+from harness.permission_catalog import invoke_every_granted, not_refused, refused
 from harness.x11 import X11
 from harness.xsession import XSession
 
@@ -102,8 +101,7 @@ button {{ position: fixed; left: 0; width: 100%; height: 50%; }}
   const bridge = window.{bridge};
   facts.bridge = typeof bridge;
   if (bridge) {{
-    facts.granted = {{}};
-    for (const wire of {granted}) facts.granted[wire] = await settle(bridge.invoke(wire, {{}}));
+    {invoke_every_granted}
   }}
   report("popup-ready", facts);
 }})();
@@ -120,11 +118,7 @@ def opener_page():
 def popup_page():
     return _POPUP.format(title=POPUP_TITLE, nested=NESTED_TITLE, report=_REPORT,
                          bridge=BRIDGE,
-                         granted=json.dumps(granted_commands())).encode()
-
-
-def refused(wire):
-    return {"ok": False, "error": f"Command {wire} not allowed by ACL", "type": "string"}
+                         invoke_every_granted=invoke_every_granted()).encode()
 
 
 @dataclass(frozen=True)
@@ -286,9 +280,7 @@ def test_popup_and_opener_reach_each_other(run):
 def test_popup_may_run_no_command(run):
     ready = run.first.ready
     assert ready["bridge"] == "object"
-    wrong = {wire: result for wire, result in ready["granted"].items() if result != refused(wire)}
-    assert wrong == {}
-    assert sorted(ready["granted"]) == sorted(granted_commands())
+    assert not_refused(ready["granted"]) == {}
 
 
 def test_window_close_closes_the_popup(run):

@@ -1,4 +1,5 @@
-"""The permission catalog the client is built with: which commands its defaults grant."""
+"""The permission catalog the client is built with: which commands its defaults grant,
+and how a page is shown to be refused every one of them."""
 import json
 from pathlib import Path
 
@@ -15,3 +16,24 @@ def granted_commands(catalog=_CATALOG):
             if permission.startswith("allow-") and command in commands:
                 wires.append(f"plugin:{facility.split(':')[-1]}|{command}")
     return wires
+
+
+def refused(wire):
+    """What a page's `invoke(wire)` settles to when the permission set refuses it."""
+    return {"ok": False, "error": f"Command {wire} not allowed by ACL", "type": "string"}
+
+
+def invoke_every_granted():
+    """Page script, for an async function with `facts`, `bridge` and `settle` in scope:
+    invokes every granted command without arguments; the outcomes go to facts.granted."""
+    return (f"facts.granted = {{}};\n"
+            f"for (const wire of {json.dumps(granted_commands())}) "
+            f"facts.granted[wire] = await settle(bridge.invoke(wire, {{}}));")
+
+
+def not_refused(outcomes):
+    """What a page got (from invoke_every_granted) for each granted command that it
+    lacks or that was not refused, and for any other command it reports."""
+    granted = set(granted_commands())
+    return {wire: outcomes.get(wire) for wire in sorted(granted | set(outcomes))
+            if wire not in granted or outcomes.get(wire) != refused(wire)}
