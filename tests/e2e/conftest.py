@@ -164,6 +164,7 @@ def start_update_check(launch, accessible_profile, x11, standins, accessibility,
     """start(scenario, wait_for_query=True, session_env=None) -> harness.update_check.UpdateRun."""
     def start(scenario, wait_for_query=True, session_env=None):
         return update_check.start(
-            scenario, lambda **options: launch(profile=accessible_profile, **options),
-            x11, standins, accessibility, wait_for_query, session_env)
+            scenario,
+            lambda **options: launch(profile=accessible_profile, session_env=session_env, **options),
+            x11, standins, accessibility, wait_for_query)
     return start

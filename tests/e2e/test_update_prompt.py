@@ -195,8 +195,8 @@ def test_long_changelog_scrolls_within_the_work_area(launch, accessible_profile,
             Accessibility(session.env, tmp_path / "panels-accessibility.log") as accessibility:
         run = update_check.start(
             json_reply(offer(version="3.0.0", changelog=changelog)),
-            lambda **options: launch(profile=accessible_profile, **options),
-            x11, standins, accessibility, session_env=session.env)
+            lambda **options: launch(profile=accessible_profile, session_env=session.env, **options),
+            x11, standins, accessibility)
         prompt = run.prompt(LONG_PROMPT_SHOWN)
 
         work = x11.work_area()

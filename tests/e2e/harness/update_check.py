@@ -86,12 +86,11 @@ class UpdateRun:
         assert self.client.stdout == b"", self.client.stdout.decode(errors="replace")
 
 
-def start(scenario, launch, x11, standins, accessibility, wait_for_query=True, session_env=None):
-    """Starts a client whose update query `scenario` answers; waits for its main window
-    and (unless told not to) for the query. `session_env` replaces the X session's
-    environment (see conftest's launch)."""
+def start(scenario, launch, x11, standins, accessibility, wait_for_query=True):
+    """Starts a client whose update query `scenario` answers, with launch(tuning={});
+    waits for its main window and (unless told not to) for the query."""
     standins.update.scenario = scenario
-    client = launch(tuning={}, session_env=session_env)
+    client = launch(tuning={})
     window = x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
     query = None
     if wait_for_query:
