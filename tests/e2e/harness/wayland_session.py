@@ -4,15 +4,13 @@ No X server: a client started with `env` (no DISPLAY) can only reach the
 compositor. Headless weston has no input seat, so there is no keyboard or
 pointer to drive; accessibility (AT-SPI over the session bus) is the way in.
 """
-import os
 import re
-import subprocess
 from dataclasses import dataclass, field
 from pathlib import Path
 
-from .limits import TEARDOWN, X_START
+from .desktop_session import DesktopSession
+from .limits import X_START
 from .waiting import wait_until
-from .xsession import _read_line
 
 OUTPUT = (1920, 1080)
 SOCKET = "wayland-e2e"
@@ -26,7 +24,7 @@ _NO_SEAT_CRITICAL = re.compile(
     r"^\(\S+:\d+\): Gdk-CRITICAL \*\*: [\d:.]+: gdk_(?:seat|device)_\w+: assertion '.*' failed$")
 
 
-class WaylandSession:
+class WaylandSession(DesktopSession):
     """Context manager; `env` is what a client needs to join.
 
     `runtime` is weston's XDG_RUNTIME_DIR; its socket path must stay under
@@ -34,57 +32,27 @@ class WaylandSession:
     """
 
     def __init__(self, workdir: Path, runtime: Path, output=OUTPUT):
-        self.workdir = Path(workdir)
+        super().__init__(workdir)
         self.runtime = Path(runtime)
         self.output = output
         self.socket = self.runtime / SOCKET
-        self.bus_address = None
-        self._processes = []
 
     @property
     def env(self):
         # An absolute WAYLAND_DISPLAY: the client keeps its own XDG_RUNTIME_DIR.
         return {"WAYLAND_DISPLAY": str(self.socket), "DBUS_SESSION_BUS_ADDRESS": self.bus_address}
 
-    def __enter__(self):
-        self.workdir.mkdir(parents=True, exist_ok=True)
+    def _start(self):
         self.runtime.mkdir(mode=0o700, parents=True, exist_ok=True)
         self.runtime.chmod(0o700)
-        try:
-            self._start_compositor()
-            self._start_bus()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *_exc):
-        self.stop()
-
-    def stop(self):
-        for process in reversed(self._processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(TEARDOWN)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(TEARDOWN)
-        self._processes.clear()
+        self._start_compositor()
+        self._start_bus(env=self._private_env())
 
     def _private_env(self):
         home = self.workdir / "home"
         home.mkdir(exist_ok=True)
         return {"PATH": "/usr/bin:/bin", "HOME": str(home), "LANG": "C.UTF-8",
                 "XDG_RUNTIME_DIR": str(self.runtime), "XDG_CONFIG_HOME": str(home / ".config")}
-
-    def _spawn(self, argv, env, pass_fds=()):
-        log = open(self.workdir / f"{Path(argv[0]).name}.log", "wb")
-        with log:
-            process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
-                                       stderr=subprocess.STDOUT, pass_fds=pass_fds)
-        self._processes.append(process)
-        return process
 
     def _start_compositor(self):
         width, height = self.output
@@ -112,25 +80,6 @@ class WaylandSession:
         """weston's log with its protocol messages (all of it, or the tail)."""
         text = self.log_path.read_text(errors="replace") if self.log_path.exists() else ""
         return text if limit is None else text[-limit:]
-
-    def _start_bus(self):
-        socket_path = self.workdir / "bus"
-        read_end, write_end = os.pipe()
-        try:
-            process = self._spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                   f"--address=unix:path={socket_path}",
-                                   f"--print-address={write_end}"],
-                                  env=self._private_env(), pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = None
-            line = _read_line(read_end, X_START, "session bus address")
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
-        if not line:
-            raise RuntimeError(f"no session bus: dbus-daemon exited with {process.poll()}")
-        self.bus_address = line
 
 
 @dataclass

@@ -1,13 +1,11 @@
 """A private desktop: Xvfb, openbox and a session bus, started and stopped together."""
-import os
-import select
 import subprocess
-import time
 from pathlib import Path
 
 from Xlib import display as xdisplay
 
-from .limits import COMMAND, TEARDOWN, X_START
+from .desktop_session import DesktopSession
+from .limits import COMMAND, X_START
 from .waiting import wait_until
 
 SCREEN = (1920, 1080)
@@ -28,7 +26,7 @@ _OPENBOX_RC = """<?xml version="1.0" encoding="UTF-8"?>
 NO_MARGINS = {"top": 0, "bottom": 0, "left": 0, "right": 0}
 
 
-class XSession:
+class XSession(DesktopSession):
     """Context manager; `display` is ":N", `env` what a client needs to join.
 
     `margins` (top, bottom, left, right: pixels) keep the window manager's work
@@ -36,41 +34,19 @@ class XSession:
     """
 
     def __init__(self, workdir: Path, screen=SCREEN, margins=NO_MARGINS):
-        self.workdir = Path(workdir)
+        super().__init__(workdir)
         self.screen = screen
         self.margins = dict(margins)
         self.display = None
-        self.bus_address = None
-        self._processes = []
 
     @property
     def env(self):
         return {"DISPLAY": self.display, "DBUS_SESSION_BUS_ADDRESS": self.bus_address}
 
-    def __enter__(self):
-        self.workdir.mkdir(parents=True, exist_ok=True)
-        try:
-            self._start_x()
-            self._start_bus()
-            self._start_window_manager()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *_exc):
-        self.stop()
-
-    def stop(self):
-        for process in reversed(self._processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(TEARDOWN)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(TEARDOWN)
-        self._processes.clear()
+    def _start(self):
+        self._start_x()
+        self._start_bus(env=dict(self._private_env(), DISPLAY=self.display))
+        self._start_window_manager()
 
     def screenshot(self, path: Path):
         """Saves the whole screen as PNG (for diagnosing failures)."""
@@ -86,14 +62,6 @@ class XSession:
         except Exception as error:  # diagnostics only
             print(f"no screenshot: {error}")
 
-    def _spawn(self, argv, env=None, pass_fds=()):
-        log = open(self.workdir / f"{Path(argv[0]).name}.log", "wb")
-        with log:
-            process = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=log,
-                                       stderr=subprocess.STDOUT, pass_fds=pass_fds)
-        self._processes.append(process)
-        return process
-
     def _private_env(self):
         home = self.workdir / "home"
         home.mkdir(exist_ok=True)
@@ -105,15 +73,8 @@ class XSession:
         width, height = self.screen
         line = self._spawn_reporting(
             lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", f"{width}x{height}x24",
-                        "-nolisten", "tcp", "-noreset"], "Xvfb display number")
+                        "-nolisten", "tcp", "-noreset"], "Xvfb display number", env=None)
         self.display = f":{int(line)}"
-
-    def _start_bus(self):
-        socket_path = self.workdir / "bus"
-        self.bus_address = self._spawn_reporting(
-            lambda fd: ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-                        f"--address=unix:path={socket_path}", f"--print-address={fd}"],
-            "session bus address", env=dict(self._private_env(), DISPLAY=self.display))
 
     def _start_window_manager(self):
         rc = self.workdir / "openbox-rc.xml"
@@ -133,33 +94,3 @@ class XSession:
             wait_until(managed, X_START, "openbox to manage the screen")
         finally:
             connection.close()
-
-    def _spawn_reporting(self, make_argv, what, env=None):
-        """Starts a daemon that writes one line to a pipe when ready; returns the line."""
-        read_end, write_end = os.pipe()
-        try:
-            process = self._spawn(make_argv(write_end), env=env, pass_fds=(write_end,))
-            os.close(write_end)
-            write_end = None
-            line = _read_line(read_end, X_START, what)
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
-        if not line:
-            raise RuntimeError(f"no {what}: {make_argv(0)[0]} exited with {process.poll()}")
-        return line
-
-
-def _read_line(fd, timeout, what):
-    deadline = time.monotonic() + timeout
-    data = b""
-    while not data.endswith(b"\n"):
-        remaining = deadline - time.monotonic()
-        if remaining <= 0 or not select.select([fd], [], [], remaining)[0]:
-            raise TimeoutError(f"timed out after {timeout:g}s waiting for {what}")
-        chunk = os.read(fd, 256)
-        if not chunk:
-            break
-        data += chunk
-    return data.decode().strip()
