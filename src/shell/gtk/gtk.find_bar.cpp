@@ -191,8 +191,11 @@ void FindBar::on_primary_taken(GtkClipboard*, GdkEvent*, gpointer self) {
     int end = 0;
     bool all_selected = gtk_editable_get_selection_bounds(entry, &start, &end) && start == 0 &&
                         end == gtk_entry_get_text_length(bar.m_entry);
-    // Selecting claims the primary selection back, which comes here again.
-    if (bar.m_keep_selected && !all_selected) gtk_editable_select_region(entry, 0, -1);
+    // Only the page takes it while the bar has the keyboard; another program
+    // taking it is the user's doing, and keeps it. Selecting claims it back,
+    // which comes here again.
+    if (bar.m_keep_selected && !all_selected && gtk_widget_has_focus(GTK_WIDGET(bar.m_entry)))
+        gtk_editable_select_region(entry, 0, -1);
 }
 
 void FindBar::on_stop(GtkWidget*, gpointer self) { static_cast<FindBar*>(self)->close(); }
