@@ -17,6 +17,8 @@ packages=(
   glib-networking gsettings-desktop-schemas libglib2.0-bin
   openssl ca-certificates curl iproute2 util-linux procps
   fonts-noto-cjk
+  # the web process sandbox: the engine's launcher and its D-Bus proxy
+  bubblewrap xdg-dbus-proxy
   # icons, Windows resources (MinGW-w64 windres + its preprocessor and headers), packages
   librsvg2-bin binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64 mingw-w64-x86-64-dev
   desktop-file-utils appstream dpkg-dev

@@ -3,6 +3,7 @@
 #include "shell/gtk/gtk.app.hpp"
 #include "shell/gtk/gtk.downloads.hpp"
 #include "shell/gtk/gtk.schemes.hpp"
+#include "shell/sandbox_probe.hpp"
 
 #include <glib/gstdio.h>
 
@@ -11,6 +12,22 @@
 #include <string>
 
 namespace shell::gtk {
+namespace {
+
+// The engine runs these from paths compiled into it, not looked up on PATH:
+// the sandbox launcher, and the D-Bus proxy it starts with every sandboxed
+// web process.
+constexpr const char* sandbox_launcher = "/usr/bin/bwrap";
+constexpr const char* sandbox_bus_proxy = "/usr/bin/xdg-dbus-proxy";
+
+// The engine cannot fall back by itself: with the sandbox on and no way to
+// build it, it aborts when it starts a web process.
+void sandbox_web_processes_if_possible(WebKitWebContext* context) {
+    if (can_sandbox_web_processes({sandbox_launcher, sandbox_bus_proxy}))
+        webkit_web_context_set_sandbox_enabled(context, TRUE);
+}
+
+} // namespace
 
 Result<GObjectPtr<WebKitWebContext>> make_web_context(detail::NativeApp& app) {
     const std::string& identifier = app.core.context.settings.identifier;
@@ -27,6 +44,7 @@ Result<GObjectPtr<WebKitWebContext>> make_web_context(detail::NativeApp& app) {
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager.get()),
                                                  cookies.get(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    sandbox_web_processes_if_possible(context.get());
     register_schemes(context.get(), app);
     handle_downloads(context.get(), app);
     return context;

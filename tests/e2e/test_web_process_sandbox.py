@@ -1,0 +1,99 @@
+"""The web process runs in the engine's sandbox where the system allows one, and as
+before, silently, where it does not."""
+import os
+import subprocess
+from pathlib import Path
+
+import pytest
+
+from harness.limits import COMMAND, PROMPT_EXIT
+
+# Where the engine runs its sandbox from; without either it cannot build one.
+BUBBLEWRAP = "/usr/bin/bwrap"
+BUS_PROXY = "/usr/bin/xdg-dbus-proxy"
+WEB_PROCESS = "WebKitWebProcess"
+
+
+def _status(pid):
+    return dict(line.split(":", 1) for line in
+                Path(f"/proc/{pid}/status").read_text().splitlines() if ":" in line)
+
+
+def _web_processes(client_pid):
+    """The web processes started (directly or through the sandbox launcher) by the client."""
+    parents, programs = {}, {}
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            parents[int(entry.name)] = int(_status(entry.name)["PPid"])
+            programs[int(entry.name)] = (entry / "cmdline").read_bytes().split(b"\0")[0]
+        except (OSError, KeyError):
+            continue  # gone meanwhile
+
+    def below_client(pid):
+        while pid > 1:
+            pid = parents.get(pid, 0)
+            if pid == client_pid:
+                return True
+        return False
+
+    return [pid for pid, program in programs.items()
+            if program.endswith(WEB_PROCESS.encode()) and below_client(pid)]
+
+
+def _namespaces_apart(pid, other):
+    return {kind for kind in ("user", "mnt", "pid", "net")
+            if os.readlink(f"/proc/{pid}/ns/{kind}") != os.readlink(f"/proc/{other}/ns/{kind}")}
+
+
+def _seccomp(pid):
+    return int(_status(pid)["Seccomp"])
+
+
+def _close(x11, started):
+    x11.request_close(started.window)
+    assert started.client.wait(PROMPT_EXIT) == 0
+    assert started.client.stderr == b"", started.client.stderr.decode(errors="replace")
+
+
+def test_web_process_runs_in_the_sandbox(start_client, x11):
+    started = start_client()  # returns once the page reported its load to the service
+    client = started.client.pid
+    web = _web_processes(client)
+    assert web, "no web process below the client"
+    for pid in web:
+        apart = _namespaces_apart(pid, client)
+        # Root needs no user namespace to build the sandbox, so it gets none.
+        expected = {"mnt", "pid", "net"} | ({"user"} if os.getuid() != 0 else set())
+        assert expected <= apart, (pid, apart)
+        assert _seccomp(pid) == 2, pid
+    _close(x11, started)
+
+
+@pytest.fixture
+def unusable():
+    """Makes one program the sandbox needs absent: /dev/null, not executable, in its place."""
+    masked = []
+
+    def mask(path):
+        subprocess.run(["mount", "--bind", "/dev/null", path], check=True, timeout=COMMAND)
+        masked.append(path)
+    yield mask
+    for path in masked:
+        subprocess.run(["umount", path], check=True, timeout=COMMAND)
+
+
+@pytest.mark.parametrize("missing", [BUBBLEWRAP, BUS_PROXY], ids=["bubblewrap", "bus proxy"])
+def test_without_a_way_to_sandbox_the_page_loads_unsandboxed(start_client, x11, unusable,
+                                                            missing):
+    unusable(missing)
+    assert not os.access(missing, os.X_OK)
+    started = start_client()
+    client = started.client.pid
+    web = _web_processes(client)
+    assert web, "no web process below the client"
+    for pid in web:
+        assert _namespaces_apart(pid, client) == set(), pid
+        assert _seccomp(pid) == 0, pid
+    _close(x11, started)
