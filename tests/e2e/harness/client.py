@@ -1,5 +1,6 @@
 """Fresh user folders and runs of the unchanged client binary."""
 import os
+import re
 import signal
 import subprocess
 import time
@@ -13,6 +14,14 @@ PROFILE_FOLDER = "com.tarvik.orvela2"
 # Read by GTK, not by the client: the accessibility bridge stays off unless a
 # test needs it (pass tuning={}); it only adds start-up work here.
 DISPLAY_TUNING = {"NO_AT_BRIDGE": "1"}
+
+# The bus proxy that the engine starts beside sandboxed pages writes to the
+# client's stderr, and warns when a page's process hangs up on it mid-message,
+# as one may when the client ends just after a page connected. It is always
+# process 2 of its own sandbox, which the client never is.
+_SANDBOX_PROXY_WARNING = re.compile(
+    rb"\n?(?:\*\* \(process:2\): WARNING \*\*: [0-9:.]+: Error writing credentials to socket: [^\n]*"
+    rb"|\(process:2\): GLib-GIO-WARNING \*\*: [0-9:.]+: Socket check failed)\n")
 
 
 def executable_from_env(variable, name) -> Path:
@@ -117,7 +126,8 @@ class Client:
 
     @property
     def stderr(self) -> bytes:
-        return self.stderr_path.read_bytes()
+        """What the client wrote to stderr, without the sandbox bus proxy's warnings."""
+        return _SANDBOX_PROXY_WARNING.sub(b"", self.stderr_path.read_bytes())
 
     def diagnostics(self, limit=3000):
         """Exit status and the tail of the captured output, for failure reports."""
