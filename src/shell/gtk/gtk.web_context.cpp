@@ -23,7 +23,7 @@ constexpr const char* sandbox_bus_proxy = "/usr/bin/xdg-dbus-proxy";
 // The engine cannot fall back by itself: with the sandbox on and no way to
 // build it, it aborts when it starts a web process.
 void sandbox_web_processes_if_possible(WebKitWebContext* context) {
-    if (can_sandbox_web_processes({sandbox_launcher, sandbox_bus_proxy}))
+    if (can_sandbox_web_processes({sandbox_launcher, sandbox_bus_proxy}, g_get_user_runtime_dir()))
         webkit_web_context_set_sandbox_enabled(context, TRUE);
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -25,6 +27,9 @@ int try_sandbox_mounts(void* report) {
     _exit(0);
 }
 
+// The longest name the engine gives a proxy socket in the runtime folder.
+constexpr std::string_view longest_proxy_socket = "/webkitgtk/a11y-proxy-XXXXXX";
+
 void reap(pid_t child) {
     while (waitpid(child, nullptr, __WALL) < 0 && errno == EINTR) {
     }
@@ -32,9 +37,15 @@ void reap(pid_t child) {
 
 } // namespace
 
-bool can_sandbox_web_processes(std::initializer_list<const char*> programs) {
+bool bus_proxy_sockets_fit(std::string_view runtime_dir) {
+    // The path and its terminating NUL.
+    return runtime_dir.size() + longest_proxy_socket.size() < sizeof(sockaddr_un::sun_path);
+}
+
+bool can_sandbox_web_processes(std::initializer_list<const char*> programs, std::string_view runtime_dir) {
     for (const char* program : programs)
         if (access(program, X_OK) != 0) return false;
+    if (!bus_proxy_sockets_fit(runtime_dir)) return false;
 
     std::array<int, 2> report{};
     if (pipe2(report.data(), O_CLOEXEC) != 0) return false;
