@@ -1,7 +1,4 @@
 """Fixtures for the e2e tests; see harness/ for the moving parts."""
-import shutil
-import tempfile
-from pathlib import Path
 from typing import NamedTuple
 
 import pytest
@@ -146,25 +143,17 @@ def accessibility(xsession, tmp_path):
 
 
 @pytest.fixture
-def accessible_profile(tmp_path, sandbox):
-    """A profile for clients with the accessibility bridge, whose socket path must be short."""
-    runtime = tempfile.mkdtemp(prefix="rt", dir=sandbox.state)
-    yield client_mod.Profile(tmp_path / "user", runtime=Path(runtime))
-    shutil.rmtree(runtime, ignore_errors=True)
-
-
-@pytest.fixture
-def browser(accessible_profile, tmp_path):
+def browser(profile, tmp_path):
     """The profile's default web browser: records the links it is asked to open."""
-    return FakeBrowser(accessible_profile, tmp_path / "browser")
+    return FakeBrowser(profile, tmp_path / "browser")
 
 
 @pytest.fixture
-def start_update_check(launch, accessible_profile, x11, standins, accessibility, browser):
+def start_update_check(launch, x11, standins, accessibility, browser):
     """start(scenario, wait_for_query=True, session_env=None) -> harness.update_check.UpdateRun."""
     def start(scenario, wait_for_query=True, session_env=None):
         return update_check.start(
             scenario,
-            lambda **options: launch(profile=accessible_profile, session_env=session_env, **options),
+            lambda **options: launch(session_env=session_env, **options),
             x11, standins, accessibility, wait_for_query)
     return start

@@ -6,11 +6,8 @@ page as it found it, but the last navigates away); the page that keeps Ctrl+F
 for itself gets its own client.
 """
 import json
-import shutil
-import tempfile
 import time
 from dataclasses import dataclass
-from pathlib import Path
 
 import pytest
 
@@ -133,33 +130,29 @@ def _activate(x11, window):
 
 
 @pytest.fixture(scope="module")
-def run(running_standins, client_binary, sandbox, tmp_path_factory):
+def run(running_standins, client_binary, tmp_path_factory):
     root = tmp_path_factory.mktemp("browser-keys")
     standins = running_standins
     standins.reset()
     standins.service.use_page(page())
     standins.service.use_page(page(), "/two")
-    runtime = Path(tempfile.mkdtemp(prefix="rt", dir=sandbox.state))  # a short socket path
-    try:
-        with XSession(root / "x") as session, X11(session.display) as x11, \
-                Accessibility(session.env, root / "accessibility.log") as accessibility:
-            client = client_mod.Client(client_binary, client_mod.Profile(root / "user", runtime=runtime),
-                                       session.env, logdir=root / "logs", tuning={})
-            client.start()
-            try:
-                window = x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
-                load = standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
-                                                 unless=client.gone)
-                _activate(x11, window)
-                width = service_site.report_facts(load)["width"]
-                yield Run(client, session, x11, accessibility, standins, window, width)
-            except BaseException:
-                artifacts.print_diagnostics(client, session, root)
-                raise
-            finally:
-                client.kill()
-    finally:
-        shutil.rmtree(runtime, ignore_errors=True)
+    with XSession(root / "x") as session, X11(session.display) as x11, \
+            Accessibility(session.env, root / "accessibility.log") as accessibility:
+        client = client_mod.Client(client_binary, client_mod.Profile(root / "user"),
+                                   session.env, logdir=root / "logs", tuning={})
+        client.start()
+        try:
+            window = x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+            load = standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
+                                             unless=client.gone)
+            _activate(x11, window)
+            width = service_site.report_facts(load)["width"]
+            yield Run(client, session, x11, accessibility, standins, window, width)
+        except BaseException:
+            artifacts.print_diagnostics(client, session, root)
+            raise
+        finally:
+            client.kill()
 
 
 def test_find_bar(run):
@@ -282,11 +275,11 @@ def test_back_and_forward(run):
         run.probe("shown", since, lambda f, path=path: f["path"] == path, f"{step} to show {path}")
 
 
-def test_page_keeps_what_it_consumes(launch, accessible_profile, x11, standins, accessibility,
+def test_page_keeps_what_it_consumes(launch, x11, standins, accessibility,
                                      xsession):
     """A page whose keydown or wheel handler prevents the default keeps Ctrl+F and Ctrl+wheel."""
     standins.service.use_page(page(keeps=True))
-    client = launch(profile=accessible_profile, tuning={})
+    client = launch(tuning={})
     window = x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
     load = standins.wait_page_loaded(PAGE_LOADED, since=client.started_at, unless=client.gone)
     _activate(x11, window)

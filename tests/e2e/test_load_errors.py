@@ -99,10 +99,10 @@ def page_requests(standins, since=0.0):
 
 
 @pytest.fixture
-def start(launch, accessible_profile, x11):
+def start(launch, x11):
     """Starts a client that assistive technology can read; waits for its window."""
     def start_client():
-        client = launch(profile=accessible_profile, tuning={})
+        client = launch(tuning={})
         x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
         return client
     return start_client

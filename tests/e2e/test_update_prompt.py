@@ -188,14 +188,14 @@ PANELS = {"top": 120, "bottom": 80, "left": 200, "right": 60}
     pytest.param("".join(f"{n}. 修复了一个问题\n" for n in range(1, 5001)), id="5000 lines"),
     pytest.param("说明" + "x" * 20000, id="one line of 20000 characters"),
 ])
-def test_long_changelog_scrolls_within_the_work_area(launch, accessible_profile, standins,
+def test_long_changelog_scrolls_within_the_work_area(launch, standins,
                                                      browser, tmp_path, changelog):
     with XSession(tmp_path / "panels", margins=PANELS) as session, \
             X11(session.display) as x11, \
             Accessibility(session.env, tmp_path / "panels-accessibility.log") as accessibility:
         run = update_check.start(
             json_reply(offer(version="3.0.0", changelog=changelog)),
-            lambda **options: launch(profile=accessible_profile, session_env=session.env, **options),
+            lambda **options: launch(session_env=session.env, **options),
             x11, standins, accessibility)
         prompt = run.prompt(LONG_PROMPT_SHOWN)
 

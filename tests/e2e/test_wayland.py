@@ -43,12 +43,11 @@ class Run:
 def run(running_standins, client_binary, sandbox, tmp_path_factory):
     """One start on Wayland: page, update prompt accepted, main window closed."""
     root = tmp_path_factory.mktemp("wayland")
-    # Sockets live in these folders: their paths must stay short.
+    # Its sockets live in this folder: the path must stay short.
     compositor_runtime = Path(tempfile.mkdtemp(prefix="wl", dir=sandbox.state))
-    client_runtime = Path(tempfile.mkdtemp(prefix="rt", dir=sandbox.state))
     running_standins.reset()
     running_standins.update.scenario = update_site.json_reply(update_site.offer())
-    profile = client_mod.Profile(root / "user", runtime=client_runtime)
+    profile = client_mod.Profile(root / "user")
     browser = FakeBrowser(profile, root / "browser")
     try:
         with WaylandSession(root / "wayland", compositor_runtime) as session, \
@@ -80,7 +79,6 @@ def run(running_standins, client_binary, sandbox, tmp_path_factory):
                       session.compositor_log(), session.output)
     finally:
         shutil.rmtree(compositor_runtime, ignore_errors=True)
-        shutil.rmtree(client_runtime, ignore_errors=True)
 
 
 def main_toplevel(run):

@@ -6,6 +6,7 @@ from pathlib import Path
 
 import pytest
 
+from harness.client import Profile
 from harness.limits import COMMAND, PROMPT_EXIT
 
 # Where the engine runs its sandbox from; without either it cannot build one.
@@ -84,12 +85,28 @@ def unusable():
         subprocess.run(["umount", path], check=True, timeout=COMMAND)
 
 
-@pytest.mark.parametrize("missing", [BUBBLEWRAP, BUS_PROXY], ids=["bubblewrap", "bus proxy"])
+def _runtime_folder(parent, length):
+    """A new folder whose path is `length` bytes long."""
+    stem = str(parent / "runtime-")
+    assert len(stem) < length, stem
+    folder = Path(stem + "r" * (length - len(stem)))
+    folder.mkdir(mode=0o700)
+    return folder
+
+
+@pytest.mark.parametrize("lacking", ["bubblewrap", "bus proxy", "short runtime folder"])
 def test_without_a_way_to_sandbox_the_page_loads_unsandboxed(start_client, x11, unusable,
-                                                            missing):
-    unusable(missing)
-    assert not os.access(missing, os.X_OK)
-    started = start_client()
+                                                            tmp_path, lacking):
+    options = {}
+    if lacking == "short runtime folder":
+        # One byte more than the bus proxy's socket paths leave room for.
+        runtime = _runtime_folder(tmp_path, 80)
+        options["profile"] = Profile(tmp_path / "user", runtime=runtime)
+    else:
+        missing = {"bubblewrap": BUBBLEWRAP, "bus proxy": BUS_PROXY}[lacking]
+        unusable(missing)
+        assert not os.access(missing, os.X_OK)
+    started = start_client(**options)
     client = started.client.pid
     web = _web_processes(client)
     assert web, "no web process below the client"

@@ -3,9 +3,11 @@ import os
 import re
 import signal
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
+from . import sandbox
 from .limits import TEARDOWN
 
 BINARY_ENV = "ORVELA_CLIENT"
@@ -43,8 +45,10 @@ def binary_from_env() -> Path:
 class Profile:
     """A new user's HOME and XDG folders; XDG_DATA_HOME is deliberately not under HOME.
 
-    `runtime` puts XDG_RUNTIME_DIR elsewhere: sockets made there (e.g. by the
-    accessibility bridge) need a path shorter than 108 bytes.
+    XDG_RUNTIME_DIR is a new folder on the sandbox's own file system, whose
+    path is as short as a login's /run/user/UID is: the accessibility bridge
+    and the sandboxed pages' bus proxy make sockets there, and a socket's path
+    has at most 107 bytes. `runtime` names another folder.
     """
 
     def __init__(self, root: Path, runtime: Path | None = None):
@@ -53,7 +57,8 @@ class Profile:
         self.data = self.root / "xdg-data"
         self.config = self.root / "xdg-config"
         self.cache = self.root / "xdg-cache"
-        self.runtime = Path(runtime) if runtime else self.root / "xdg-runtime"
+        self.runtime = Path(runtime) if runtime else \
+            Path(tempfile.mkdtemp(prefix="rt", dir=sandbox.current().state))
         for folder in (self.home, self.data, self.config, self.cache):
             folder.mkdir(parents=True, exist_ok=True)
         self.runtime.mkdir(mode=0o700, parents=True, exist_ok=True)
