@@ -4,11 +4,8 @@ GTK picks the backend itself. What the window asked of the compositor comes
 from weston's protocol log; the page, the update prompt and closing go through
 the stand-ins and accessibility, as there is no input seat to drive.
 """
-import shutil
 import subprocess
-import tempfile
 from dataclasses import dataclass
-from pathlib import Path
 
 import pytest
 
@@ -40,45 +37,41 @@ class Run:
 
 
 @pytest.fixture(scope="module")
-def run(running_standins, client_binary, sandbox, tmp_path_factory):
+def run(running_standins, client_binary, tmp_path_factory):
     """One start on Wayland: page, update prompt accepted, main window closed."""
     root = tmp_path_factory.mktemp("wayland")
-    # Its sockets live in this folder: the path must stay short.
-    compositor_runtime = Path(tempfile.mkdtemp(prefix="wl", dir=sandbox.state))
     running_standins.reset()
     running_standins.update.scenario = update_site.json_reply(update_site.offer())
     profile = client_mod.Profile(root / "user")
     browser = FakeBrowser(profile, root / "browser")
-    try:
-        with WaylandSession(root / "wayland", compositor_runtime) as session, \
-                Accessibility(session.env, root / "accessibility.log") as accessibility:
-            client = client_mod.Client(client_binary, profile, session.env, logdir=root / "logs",
-                                       tuning={})
-            client.start()
-            try:
-                load = running_standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
-                                                         unless=client.gone)
-                main = accessibility.wait_for_window(client.pid, "frame", WINDOW_MAPPED,
+    # As in a login, the compositor's socket is in the client's runtime folder.
+    with WaylandSession(root / "wayland", profile.runtime) as session, \
+            Accessibility(session.env, root / "accessibility.log") as accessibility:
+        client = client_mod.Client(client_binary, profile, session.env, logdir=root / "logs",
+                                   tuning={})
+        client.start()
+        try:
+            load = running_standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
                                                      unless=client.gone)
-                prompt = accessibility.wait_for_window(client.pid, "alert", PROMPT_SHOWN,
-                                                       unless=client.gone)
-                assert accessibility.press(client.pid, prompt, ACCEPT)
-                opened = browser.wait_opened(BROWSER_STARTED, unless=client.gone)
-                assert accessibility.press(client.pid, main, CLOSE), "the close button refused"
-                try:
-                    status = client.wait(PROMPT_EXIT)
-                except subprocess.TimeoutExpired:
-                    pytest.fail(f"still running {PROMPT_EXIT}s after its close button")
-            except BaseException:
-                print(client.diagnostics())
-                print(f"compositor: {session.compositor_log(3000)}")
-                raise
-            finally:
-                client.kill()
-            yield Run(load, main, prompt, opened, status, client.stdout, client.stderr,
-                      session.compositor_log(), session.output)
-    finally:
-        shutil.rmtree(compositor_runtime, ignore_errors=True)
+            main = accessibility.wait_for_window(client.pid, "frame", WINDOW_MAPPED,
+                                                 unless=client.gone)
+            prompt = accessibility.wait_for_window(client.pid, "alert", PROMPT_SHOWN,
+                                                   unless=client.gone)
+            assert accessibility.press(client.pid, prompt, ACCEPT)
+            opened = browser.wait_opened(BROWSER_STARTED, unless=client.gone)
+            assert accessibility.press(client.pid, main, CLOSE), "the close button refused"
+            try:
+                status = client.wait(PROMPT_EXIT)
+            except subprocess.TimeoutExpired:
+                pytest.fail(f"still running {PROMPT_EXIT}s after its close button")
+        except BaseException:
+            print(client.diagnostics())
+            print(f"compositor: {session.compositor_log(3000)}")
+            raise
+        finally:
+            client.kill()
+        yield Run(load, main, prompt, opened, status, client.stdout, client.stderr,
+                  session.compositor_log(), session.output)
 
 
 def main_toplevel(run):

@@ -1,13 +1,16 @@
 """The web process runs in the engine's sandbox where the system allows one, and as
 before, silently, where it does not."""
 import os
+import shutil
 import subprocess
+import tempfile
 from pathlib import Path
 
 import pytest
 
-from harness.client import Profile
-from harness.limits import COMMAND, PROMPT_EXIT
+from harness.client import Client, Profile
+from harness.limits import COMMAND, PAGE_LOADED, PROMPT_EXIT
+from harness.wayland_session import WaylandSession
 
 # Where the engine runs its sandbox from; without either it cannot build one.
 BUBBLEWRAP = "/usr/bin/bwrap"
@@ -114,3 +117,31 @@ def test_without_a_way_to_sandbox_the_page_loads_unsandboxed(start_client, x11, 
         assert _namespaces_apart(pid, client) == set(), pid
         assert _seccomp(pid) == 0, pid
     _close(x11, started)
+
+
+def test_a_wayland_display_outside_the_runtime_folder_leaves_pages_unsandboxed(
+        client_binary, standins, sandbox, tmp_path):
+    """WAYLAND_DISPLAY may name a socket anywhere, but the sandbox only passes
+    pages one from the runtime folder."""
+    compositor_runtime = Path(tempfile.mkdtemp(prefix="wl", dir=sandbox.state))
+    profile = Profile(tmp_path / "user")
+    try:
+        with WaylandSession(tmp_path / "wayland", compositor_runtime) as session:
+            client = Client(client_binary, profile, session.env, logdir=tmp_path / "logs",
+                            env={"WAYLAND_DISPLAY": str(session.socket),
+                                 "XDG_RUNTIME_DIR": str(profile.runtime)})
+            client.start()
+            try:
+                standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
+                                          unless=client.gone)
+                web = _web_processes(client.pid)
+                assert web, "no web process below the client"
+                for pid in web:
+                    assert _namespaces_apart(pid, client.pid) == set(), pid
+            except BaseException:
+                print(client.diagnostics())
+                raise
+            finally:
+                client.kill()
+    finally:
+        shutil.rmtree(compositor_runtime, ignore_errors=True)

@@ -6,10 +6,14 @@
 #include "shell/sandbox_probe.hpp"
 
 #include <glib/gstdio.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace shell::gtk {
 namespace {
@@ -20,10 +24,22 @@ namespace {
 constexpr const char* sandbox_launcher = "/usr/bin/bwrap";
 constexpr const char* sandbox_bus_proxy = "/usr/bin/xdg-dbus-proxy";
 
+// The display socket that pages connect to when they draw on Wayland.
+std::string_view wayland_display_of_pages() {
+#ifdef GDK_WINDOWING_WAYLAND
+    if (GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default())) {
+        const char* name = g_getenv("WAYLAND_DISPLAY");
+        return name ? name : "wayland-0";
+    }
+#endif
+    return {};
+}
+
 // The engine cannot fall back by itself: with the sandbox on and no way to
 // build it, it aborts when it starts a web process.
 void sandbox_web_processes_if_possible(WebKitWebContext* context) {
-    if (can_sandbox_web_processes({sandbox_launcher, sandbox_bus_proxy}, g_get_user_runtime_dir()))
+    if (can_sandbox_web_processes({sandbox_launcher, sandbox_bus_proxy}, g_get_user_runtime_dir(),
+                                  wayland_display_of_pages()))
         webkit_web_context_set_sandbox_enabled(context, TRUE);
 }
 

@@ -37,15 +37,17 @@ void reap(pid_t child) {
 
 } // namespace
 
-bool bus_proxy_sockets_fit(std::string_view runtime_dir) {
+bool sandbox_sockets_reachable(std::string_view runtime_dir, std::string_view wayland_display) {
     // The path and its terminating NUL.
-    return runtime_dir.size() + longest_proxy_socket.size() < sizeof(sockaddr_un::sun_path);
+    if (runtime_dir.size() + longest_proxy_socket.size() >= sizeof(sockaddr_un::sun_path)) return false;
+    return wayland_display.find('/') == std::string_view::npos;
 }
 
-bool can_sandbox_web_processes(std::initializer_list<const char*> programs, std::string_view runtime_dir) {
+bool can_sandbox_web_processes(std::initializer_list<const char*> programs, std::string_view runtime_dir,
+                               std::string_view wayland_display) {
     for (const char* program : programs)
         if (access(program, X_OK) != 0) return false;
-    if (!bus_proxy_sockets_fit(runtime_dir)) return false;
+    if (!sandbox_sockets_reachable(runtime_dir, wayland_display)) return false;
 
     std::array<int, 2> report{};
     if (pipe2(report.data(), O_CLOEXEC) != 0) return false;

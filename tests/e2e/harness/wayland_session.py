@@ -22,13 +22,19 @@ _MESSAGE = re.compile(r"^\[[^\]]*\]\[proto\] client (\S+) (rq|ev) (\w+)@(\d+)\.(
 # without an input seat, whatever the program does.
 _NO_SEAT_CRITICAL = re.compile(
     r"^\(\S+:\d+\): Gdk-CRITICAL \*\*: [\d:.]+: gdk_(?:seat|device)_\w+: assertion '.*' failed$")
+# GTK in a sandboxed page's process asks the desktop portal for its settings,
+# as sandboxed GTK programs do; this session runs no portal.
+_NO_PORTAL_WARNING = re.compile(
+    r"^\(WebKitWebProcess:2\): Gdk-WARNING \*\*: [\d:.]+: Failed to read portal settings: "
+    r"GDBus\.Error:org\.freedesktop\.DBus\.Error\.ServiceUnknown: .*$")
 
 
 class WaylandSession(DesktopSession):
     """Context manager; `env` is what a client needs to join.
 
-    `runtime` is weston's XDG_RUNTIME_DIR; its socket path must stay under
-    108 bytes, so pass a short folder.
+    `runtime` is the session's XDG_RUNTIME_DIR, weston's and its clients' as
+    in a login, where clients find the display by its socket's name; the
+    socket's path must stay under 108 bytes, so pass a short folder.
     """
 
     def __init__(self, workdir: Path, runtime: Path, output=OUTPUT):
@@ -39,8 +45,8 @@ class WaylandSession(DesktopSession):
 
     @property
     def env(self):
-        # An absolute WAYLAND_DISPLAY: the client keeps its own XDG_RUNTIME_DIR.
-        return {"WAYLAND_DISPLAY": str(self.socket), "DBUS_SESSION_BUS_ADDRESS": self.bus_address}
+        return {"WAYLAND_DISPLAY": SOCKET, "XDG_RUNTIME_DIR": str(self.runtime),
+                "DBUS_SESSION_BUS_ADDRESS": self.bus_address}
 
     def _start(self):
         self.runtime.mkdir(mode=0o700, parents=True, exist_ok=True)
@@ -120,7 +126,8 @@ def toplevels(log: str):
 
 
 def program_warnings(stderr: str):
-    """Lines of a client's stderr besides the no-seat criticals (and GLib's blank
-    line before each)."""
+    """Lines of a client's stderr besides the no-seat criticals, the no-portal
+    warning (and GLib's blank line before each)."""
     return [line for line in stderr.splitlines()
-            if line.strip() and not _NO_SEAT_CRITICAL.match(line)]
+            if line.strip() and not any(known.match(line)
+                                        for known in (_NO_SEAT_CRITICAL, _NO_PORTAL_WARNING))]
