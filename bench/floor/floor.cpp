@@ -28,6 +28,9 @@ WebKitWebContext* make_context() {
     webkit_cookie_manager_set_persistent_storage(webkit_website_data_manager_get_cookie_manager(manager), cookies,
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    // Pages sandboxed, as the client's are wherever the system can build the
+    // sandbox; the bench's machine must (the engine aborts where it cannot).
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
     g_object_unref(manager);
     g_free(cookies);
     g_free(cache);
