@@ -17,6 +17,7 @@ from pathlib import Path
 
 from harness import sandbox
 from harness.limits import PAGE_LOADED, TEARDOWN, WINDOW_MAPPED
+from harness.processes import process_tree
 from harness.waiting import WaitTimeout, wait_until
 
 REPO = Path(__file__).resolve().parent.parent
@@ -56,31 +57,6 @@ def schedule(kinds, runs, warmup):
 
 
 # --- memory ------------------------------------------------------------------
-
-def _parent_of(pid):
-    try:
-        stat = Path(f"/proc/{pid}/stat").read_text()
-    except OSError:
-        return None
-    # The command name may hold spaces and brackets: fields follow the last ')'.
-    return int(stat[stat.rindex(")") + 2:].split()[1])
-
-
-def process_tree(root):
-    """`root` and all its living descendants."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            parent = _parent_of(int(entry))
-            if parent is not None:
-                children.setdefault(parent, []).append(int(entry))
-    tree, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        tree.append(pid)
-        todo += children.get(pid, [])
-    return tree
-
 
 def _rollup(pid):
     fields = {}

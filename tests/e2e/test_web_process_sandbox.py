@@ -10,6 +10,7 @@ import pytest
 
 from harness.client import Client, Profile
 from harness.limits import COMMAND, PAGE_LOADED, PROMPT_EXIT
+from harness.processes import process_tree
 from harness.wayland_session import WaylandSession
 
 # Where the engine runs its sandbox from; without either it cannot build one.
@@ -25,25 +26,13 @@ def _status(pid):
 
 def _web_processes(client_pid):
     """The web processes started (directly or through the sandbox launcher) by the client."""
-    parents, programs = {}, {}
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
+    def program(pid):
         try:
-            parents[int(entry.name)] = int(_status(entry.name)["PPid"])
-            programs[int(entry.name)] = (entry / "cmdline").read_bytes().split(b"\0")[0]
-        except (OSError, KeyError):
-            continue  # gone meanwhile
-
-    def below_client(pid):
-        while pid > 1:
-            pid = parents.get(pid, 0)
-            if pid == client_pid:
-                return True
-        return False
-
-    return [pid for pid, program in programs.items()
-            if program.endswith(WEB_PROCESS.encode()) and below_client(pid)]
+            return Path(f"/proc/{pid}/cmdline").read_bytes().split(b"\0")[0]
+        except OSError:
+            return b""  # gone meanwhile
+    return [pid for pid in process_tree(client_pid)[1:]
+            if program(pid).endswith(WEB_PROCESS.encode())]
 
 
 def _namespaces_apart(pid, other):
