@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -67,11 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: request.origin = input.ConsumeRandomLengthString(128); break;
     }
     request.path = input.ConsumeRandomLengthString(256);
-    request.body = input.ConsumeRemainingBytesAsString();
+    std::string body = input.ConsumeRemainingBytesAsString();
+    // As the engine's stream does: a body over the limit is never handed over.
+    auto read_body = [&body](std::size_t limit) -> std::optional<std::string> {
+        if (body.size() > limit) return std::nullopt;
+        return body;
+    };
 
     int answers = 0;
-    shell::bridge::dispatch(commands, permissions, local_origin, request,
-                            shell::bridge::Responder([&](bool, std::string) { ++answers; }));
+    shell::bridge::serve(commands, permissions, local_origin, std::move(request), read_body,
+                         shell::bridge::Responder([&](bool, std::string) { ++answers; }));
     if (answers != 1) std::abort();
     return 0;
 }

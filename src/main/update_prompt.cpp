@@ -18,9 +18,9 @@ void show_update_prompt(const shell::AppHandle& app, UpdateOffer offer) {
     };
     auto on_answer = [app, url = std::move(offer.download_url)](bool accepted) {
         // A link that nothing can open is ignored, like a declined offer.
-        if (accepted) (void)app.plugin<shell::plugins::Opener>()->open_url(url);
+        if (accepted) (void)app.plugin<shell::plugins::Opener>()->open_url(app, url);
     };
-    app.plugin<shell::plugins::Dialog>()->show_message(dialog, std::move(on_answer));
+    app.plugin<shell::plugins::Dialog>()->show_message(app, dialog, std::move(on_answer));
 }
 
 } // namespace orvela

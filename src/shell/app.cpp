@@ -1,10 +1,13 @@
 #include "shell/app.hpp"
 
+#include "shell/app_origin.hpp"
 #include "shell/bridge/core_commands.hpp"
 #include "shell/detail/app_core.hpp"
 #include "shell/detail/app_state.hpp"
 #include "shell/exit.hpp"
+#include "shell/page_script.hpp"
 #include "shell/window.hpp"
+#include "shell/window_commands.hpp"
 
 #include <algorithm>
 #include <cassert>
@@ -15,12 +18,19 @@ namespace shell {
 
 namespace detail {
 
-AppState::AppState() = default;
+AppState::AppState(const AppCore& app_core)
+    : core(app_core), page_scripts(shell::page_scripts(core.context.bridge, core.plugins)),
+      wake_script(shell::wake_script(core.context.bridge)) {}
 AppState::~AppState() = default;
 
 Window* AppState::find_window(std::string_view label) const {
     auto it = windows.find(label);
     return it == windows.end() ? nullptr : it->second.get();
+}
+
+Window& AppState::add_window(std::unique_ptr<Window> window) {
+    std::string label = window->label();
+    return *windows.emplace(std::move(label), std::move(window)).first->second;
 }
 
 std::string AppState::next_popup_label() {
@@ -54,6 +64,31 @@ void AppState::window_closed(std::string_view label) {
     if (closed != windows.end()) windows.erase(closed);
 }
 
+bool AppState::may_navigate(const Window& window, std::string_view target) const {
+    std::string top = native_page_url(window.native());
+    if (top.empty() && window.opener()) {
+        if (const Window* opener = find_window(*window.opener())) top = native_page_url(opener->native());
+    }
+    return may_load(core.context.bridge, top, target);
+}
+
+bool AppState::may_open_popup(const Window& opener, std::string_view target) const {
+    return open_popups() < max_open_popups && may_load(core.context.bridge, native_page_url(opener.native()), target);
+}
+
+void AppState::page_committed(Window& window) {
+    events.forget(window.label());
+    if (window.opened_by() == OpenedBy::program) window.downloads().committed(native_page_url(window.native()));
+}
+
+void AppState::wake_pages(const std::set<std::string>& webviews) {
+    for (const auto& label : webviews) {
+        if (Window* window = find_window(label)) run_native_script(window->native(), wake_script);
+    }
+}
+
+NativeApp& native_of(const AppHandle& app) { return *app.m_core->native; }
+
 } // namespace detail
 
 Result<void> AppHandle::post(std::function<void()> task) const { return m_core->dispatcher.post(std::move(task)); }
@@ -73,10 +108,10 @@ AppHandle App::handle() const { return AppHandle(m_core); }
 const Context& App::context() const { return m_core->context; }
 
 void App::add_commands() {
-    detail::NativeApp& native = *m_state->native;
-    auto wake = [&native](const std::set<std::string>& webviews) { detail::wake_native_pages(native, webviews); };
-    bridge::add_core_commands(m_state->commands, m_core->context, m_state->events, wake);
-    detail::add_native_commands(native, m_state->commands);
+    detail::AppState& state = *m_state;
+    auto wake = [&state](const std::set<std::string>& webviews) { state.wake_pages(webviews); };
+    bridge::add_core_commands(state.commands, m_core->context, state.events, wake);
+    add_window_commands(state.commands, state);
     for (const auto& plugin : m_core->plugins)
         plugin->add_commands(m_state->commands, handle());
 }

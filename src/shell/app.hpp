@@ -11,11 +11,15 @@
 namespace shell {
 
 class App;
+class AppHandle;
 class Window;
 
 namespace detail {
 struct AppCore;
 struct AppState;
+struct NativeApp;
+/// The backend's application, through which the facilities show and open.
+NativeApp& native_of(const AppHandle& app);
 } // namespace detail
 
 /// A cheap, copyable reference to the running application. Every member is
@@ -40,6 +44,7 @@ public:
 
 private:
     friend class App;
+    friend detail::NativeApp& detail::native_of(const AppHandle& app);
     explicit AppHandle(std::shared_ptr<detail::AppCore> core) : m_core(std::move(core)) {}
     const std::vector<std::unique_ptr<Plugin>>& plugins() const;
 

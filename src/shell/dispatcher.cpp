@@ -7,10 +7,15 @@
 
 namespace shell::detail {
 
+void Dispatcher::attach(NativeApp& app) {
+    std::lock_guard lock(m_mutex);
+    m_target = &app;
+}
+
 Result<void> Dispatcher::post(std::function<void()> task) {
     std::lock_guard lock(m_mutex);
-    if (!m_open) return Error{ErrorKind::loop_ended, "the event loop has ended"};
-    enqueue_native_task([task = std::move(task)]() {
+    if (!m_target) return Error{ErrorKind::loop_ended, "the event loop has ended"};
+    enqueue_native_task(*m_target, [task = std::move(task)]() {
         try {
             task();
         } catch (const std::exception& error) {
@@ -22,7 +27,7 @@ Result<void> Dispatcher::post(std::function<void()> task) {
 
 void Dispatcher::close() {
     std::lock_guard lock(m_mutex);
-    m_open = false;
+    m_target = nullptr;
 }
 
 } // namespace shell::detail

@@ -59,6 +59,22 @@ bool may_save_link(std::string_view url, std::string_view page_origin) {
     return is_page_origin(source_origin(url), page_origin);
 }
 
+void PageDownloads::committed(std::string_view url) { m_origin = source_origin(url).value_or(""); }
+
+bool PageDownloads::approve(const SavedResponse& response) {
+    if (!may_save_response(response, m_origin)) return false;
+    m_approved.push_back(response.url);
+    if (m_approved.size() > remembered_approvals) m_approved.erase(m_approved.begin());
+    return true;
+}
+
+bool PageDownloads::may_start(std::string_view url) {
+    auto it = std::find(m_approved.begin(), m_approved.end(), url);
+    if (it == m_approved.end()) return may_save_link(url, m_origin);
+    m_approved.erase(it);
+    return true;
+}
+
 std::filesystem::path choose_download_folder(const std::optional<std::filesystem::path>& desktop_folder,
                                              const std::filesystem::path& home) {
     auto normal = [](const std::filesystem::path& path) {

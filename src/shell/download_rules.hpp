@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Which downloads a page may start, and where they go. The engine reports
 // no initiating frame for a download, only facts it sets itself on the
@@ -41,6 +42,30 @@ bool may_save_response(const SavedResponse& response, std::string_view page_orig
 /// the linking page's own origin, and a blob: URL names the origin that made
 /// it; a data: URL names no origin, so it counts as another page's.
 bool may_save_link(std::string_view url, std::string_view page_origin);
+
+/// What the download rules know of one window's page, from the engine's
+/// events in their order. UI thread only.
+class PageDownloads {
+public:
+    /// How many approved responses are kept: those whose download never
+    /// started (the engine gave up) are forgotten after this many newer ones.
+    static constexpr std::size_t remembered_approvals = 16;
+
+    /// The main frame committed a document at `url`. A page still loading
+    /// does not count until then.
+    void committed(std::string_view url);
+    /// Whether `response`, which asks to be saved, may become a download
+    /// (may_save_response); if so it is remembered until its download starts.
+    bool approve(const SavedResponse& response);
+    /// Whether a download of `url` that the engine started may go on: a
+    /// response approved and not started yet, or a link that may_save_link
+    /// allows.
+    bool may_start(std::string_view url);
+
+private:
+    std::string m_origin;
+    std::vector<std::string> m_approved;
+};
 
 /// Where downloads go: the desktop's download folder, unless there is none,
 /// it is relative, or it is the home folder itself; then `home`/Downloads.

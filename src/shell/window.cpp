@@ -1,13 +1,17 @@
 #include "shell/window.hpp"
 
+#include "shell/app.hpp"
 #include "shell/detail/app_state.hpp"
 
 #include <cassert>
 
 namespace shell {
 
-Window::Window(std::string label, detail::NativeWindowPtr native, OpenedBy opened_by)
-    : m_label(std::move(label)), m_native(std::move(native)), m_opened_by(opened_by) {}
+Window::Window(std::string label, detail::NativeWindowPtr native)
+    : m_label(std::move(label)), m_native(std::move(native)) {}
+
+Window::Window(std::string label, detail::NativeWindowPtr native, std::string opener)
+    : m_label(std::move(label)), m_native(std::move(native)), m_opener(std::move(opener)) {}
 
 WindowBuilder::WindowBuilder(App& app, std::string label, Url url) : m_app(app) {
     m_description.label = std::move(label);
@@ -47,8 +51,7 @@ Result<Window*> WindowBuilder::build() {
         return Error{ErrorKind::window, "a window labelled \"" + label + "\" already exists"};
     auto native = detail::create_native_window(*state.native, m_description);
     if (!native) return native.error();
-    auto [it, inserted] = state.windows.emplace(label, std::make_unique<Window>(label, std::move(native).value()));
-    return it->second.get();
+    return &state.add_window(std::make_unique<Window>(label, std::move(native).value()));
 }
 
 } // namespace shell

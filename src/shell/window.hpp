@@ -1,8 +1,9 @@
 #pragma once
 
-#include "shell/app.hpp"
 #include "shell/detail/platform.hpp"
+#include "shell/download_rules.hpp"
 #include "shell/geometry.hpp"
+#include "shell/result.hpp"
 #include "shell/url.hpp"
 
 #include <memory>
@@ -10,6 +11,8 @@
 #include <string>
 
 namespace shell {
+
+class App;
 
 struct WindowDescription {
     std::string label;
@@ -28,20 +31,28 @@ enum class OpenedBy { program, page };
 /// web view. Owned by the App; UI thread only.
 class Window {
 public:
-    Window(std::string label, detail::NativeWindowPtr native, OpenedBy opened_by = OpenedBy::program);
+    /// A window that the program opened.
+    Window(std::string label, detail::NativeWindowPtr native);
+    /// A window that the page of window `opener` opened.
+    Window(std::string label, detail::NativeWindowPtr native, std::string opener);
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     const std::string& label() const { return m_label; }
     /// Windows that pages open do not keep the program running.
-    OpenedBy opened_by() const { return m_opened_by; }
+    OpenedBy opened_by() const { return m_opener ? OpenedBy::page : OpenedBy::program; }
+    /// The label of the window whose page opened this one, if a page did.
+    const std::optional<std::string>& opener() const { return m_opener; }
     /// The backend's side of the window.
     detail::NativeWindow& native() const { return *m_native; }
+    /// What decides which downloads its page may start.
+    PageDownloads& downloads() { return m_downloads; }
 
 private:
     std::string m_label;
     detail::NativeWindowPtr m_native;
-    OpenedBy m_opened_by;
+    std::optional<std::string> m_opener;
+    PageDownloads m_downloads;
 };
 
 /// Describes a web-view window step by step, then builds it. UI thread only.

@@ -13,9 +13,20 @@
 #include <optional>
 
 using nlohmann::json;
-using shell::bridge::BridgeRequest;
 
 namespace {
+
+// A request as a page sends it: what the engine says about it, and its body.
+struct Sent {
+    std::string method;
+    std::string path;
+    std::optional<std::string> origin;
+    std::string body;
+    std::string window_label;
+    std::string webview_label;
+    std::string top_level_url;
+    std::optional<std::uint64_t> content_length;
+};
 
 struct Outcome {
     bool ok = false;
@@ -40,23 +51,35 @@ protected:
         context.permissions.allowed["plugin:test|silent"].push_back({"plugin:test|silent", {}, {"main"}, {}, {}});
     }
 
-    std::optional<Outcome> run(const BridgeRequest& request) {
+    std::optional<Outcome> run(const Sent& sent) {
         std::optional<Outcome> outcome;
-        shell::bridge::dispatch(table, context.permissions, "orvela://localhost", request,
-                                shell::bridge::Responder([&](bool ok, const std::string& text) {
-                                    outcome = Outcome{ok, json::parse(text)};
-                                }));
+        serve(sent, shell::bridge::Responder([&](bool ok, const std::string& text) {
+                  outcome = Outcome{ok, json::parse(text)};
+              }));
         return outcome;
     }
 
-    static BridgeRequest local(const std::string& command, std::string body = "{}",
-                               const std::string& window = "main") {
+    // Serves `sent` as the program does, the body read through the engine's
+    // stream with its limit.
+    void serve(const Sent& sent, shell::bridge::Responder responder) {
+        shell::bridge::BridgeRequest request{sent.method,        sent.path,          sent.origin,
+                                             sent.window_label,  sent.webview_label, sent.top_level_url,
+                                             sent.content_length};
+        auto read_body = [&sent](std::size_t limit) -> std::optional<std::string> {
+            if (sent.body.size() > limit) return std::nullopt;
+            return sent.body;
+        };
+        shell::bridge::serve(table, context.permissions, "orvela://localhost", std::move(request), read_body,
+                             std::move(responder));
+    }
+
+    static Sent local(const std::string& command, std::string body = "{}", const std::string& window = "main") {
         return {"POST", "/" + command, std::string(app), std::move(body), window, window, app_page, std::nullopt};
     }
 
     // A request from a document of `origin` in a view showing `top`.
-    static BridgeRequest from(std::optional<std::string> origin, const char* top, const std::string& command,
-                              std::string body = "{}") {
+    static Sent from(std::optional<std::string> origin, const char* top, const std::string& command,
+                     std::string body = "{}") {
         return {"POST", "/" + command, std::move(origin), std::move(body), "main", "main", top, std::nullopt};
     }
 
@@ -77,7 +100,7 @@ protected:
 TEST_F(Bridge, RefusesWhatItCannotTrust) {
     struct {
         const char* why;
-        BridgeRequest request;
+        Sent request;
         const char* error;
     } cases[] = {
         {"remote origin", from(service, service_page, "plugin:path|join"),
@@ -163,8 +186,7 @@ TEST_F(Bridge, GrantsTheAppOnlyInAViewShowingTheApp) {
          std::uint64_t{512} << 20, false, acl_join},
     };
     for (const auto& c : cases) {
-        BridgeRequest request{"POST",   "/" + c.command, c.origin, R"({"paths":["a"]})",
-                              c.window, c.window,        c.top,    c.length};
+        Sent request{"POST", "/" + c.command, c.origin, R"({"paths":["a"]})", c.window, c.window, c.top, c.length};
         auto outcome = run(request);
         ASSERT_TRUE(outcome) << c.why << ": no answer";
         EXPECT_EQ(outcome->ok, c.ok) << c.why << ": " << outcome->value;
@@ -288,8 +310,7 @@ TEST_F(Bridge, EveryRequestGetsExactlyOneAnswer) {
 
     // A command that answers later answers once, then never again.
     int answers = 0;
-    shell::bridge::dispatch(table, context.permissions, "orvela://localhost", local("plugin:test|slow"),
-                            shell::bridge::Responder([&](bool, const std::string&) { ++answers; }));
+    serve(local("plugin:test|slow"), shell::bridge::Responder([&](bool, const std::string&) { ++answers; }));
     ASSERT_TRUE(parked);
     EXPECT_EQ(answers, 0);
     parked->resolve(1);

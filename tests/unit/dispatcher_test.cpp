@@ -11,38 +11,31 @@
 #include <thread>
 #include <vector>
 
-// The backend's queue, as the test's own thread drains it in place of the UI
-// thread's loop.
-namespace {
-struct Queue {
+// The backend's application is its queue, which the test's own thread drains
+// in place of the UI thread's loop.
+struct shell::detail::NativeApp {
     std::mutex mutex;
     std::deque<std::function<void()>> tasks;
+
+    std::size_t run_queued() {
+        std::size_t ran = 0;
+        while (true) {
+            std::function<void()> task;
+            {
+                std::lock_guard lock(mutex);
+                if (tasks.empty()) return ran;
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            task();
+            ++ran;
+        }
+    }
 };
 
-Queue& queue() {
-    static Queue instance;
-    return instance;
-}
-
-std::size_t run_queued() {
-    std::size_t ran = 0;
-    while (true) {
-        std::function<void()> task;
-        {
-            std::lock_guard lock(queue().mutex);
-            if (queue().tasks.empty()) return ran;
-            task = std::move(queue().tasks.front());
-            queue().tasks.pop_front();
-        }
-        task();
-        ++ran;
-    }
-}
-} // namespace
-
-void shell::detail::enqueue_native_task(std::function<void()> task) {
-    std::lock_guard lock(queue().mutex);
-    queue().tasks.push_back(std::move(task));
+void shell::detail::enqueue_native_task(NativeApp& app, std::function<void()> task) {
+    std::lock_guard lock(app.mutex);
+    app.tasks.push_back(std::move(task));
 }
 
 // Workers post while the loop runs and then ends: what was accepted runs
@@ -50,7 +43,9 @@ void shell::detail::enqueue_native_task(std::function<void()> task) {
 TEST(Dispatcher, RunsWhatWorkersPostedUntilTheLoopEndsAndRefusesTheRest) {
     constexpr std::size_t workers = 4;
     constexpr std::size_t posts_each = 500;
+    shell::detail::NativeApp app;
     shell::detail::Dispatcher dispatcher;
+    dispatcher.attach(app);
     std::vector<int> runs(workers * posts_each, 0); // touched on this thread only
     std::atomic<int> accepted = 0;
     std::atomic<std::size_t> started = 0;
@@ -74,11 +69,11 @@ TEST(Dispatcher, RunsWhatWorkersPostedUntilTheLoopEndsAndRefusesTheRest) {
     // The loop runs while the workers post, and ends in their midst.
     while (started < workers)
         std::this_thread::yield();
-    run_queued();
+    app.run_queued();
     dispatcher.close();
     for (auto& poster : posters)
         poster.join();
-    run_queued();
+    app.run_queued();
 
     int total = 0;
     for (int count : runs) {
@@ -93,5 +88,13 @@ TEST(Dispatcher, RunsWhatWorkersPostedUntilTheLoopEndsAndRefusesTheRest) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().kind, shell::ErrorKind::loop_ended);
     EXPECT_EQ(held.use_count(), 1) << "a refused task is dropped, not kept";
-    EXPECT_EQ(run_queued(), 0u);
+    EXPECT_EQ(app.run_queued(), 0u);
+}
+
+// Until the application is connected there is no loop to run a task.
+TEST(Dispatcher, RefusesTasksBeforeItIsAttached) {
+    shell::detail::Dispatcher dispatcher;
+    auto refused = dispatcher.post([]() {});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, shell::ErrorKind::loop_ended);
 }

@@ -129,6 +129,54 @@ TEST(DownloadRules, LinkIsThePagesWhenItsUrlHasThePagesOrigin) {
             << "url: " << c.url << " page: " << c.page_origin;
 }
 
+// A window's page, followed through its commits, approvals and downloads.
+TEST(DownloadRules, PageDownloadsFollowTheCommittedPageAndTakeEachApprovalOnce) {
+    const std::string export_url = "https://orvela.tarvik.com/export?id=1";
+    const shell::SavedResponse same_origin{export_url, "same-origin", "", false};
+    shell::PageDownloads page;
+
+    EXPECT_FALSE(page.approve(same_origin)) << "nothing is the page's before a page committed";
+    EXPECT_FALSE(page.may_start(export_url));
+
+    page.committed("https://orvela.tarvik.com/reports?tab=2");
+    ASSERT_TRUE(page.approve(same_origin));
+    EXPECT_TRUE(page.may_start(export_url)) << "the approved response starts";
+    // Taken: a second start of the same URL is judged as a link, which a
+    // plain https URL of the page's origin passes.
+    EXPECT_TRUE(page.may_start(export_url));
+    EXPECT_FALSE(page.may_start("https://elsewhere.example/file.bin"));
+    EXPECT_FALSE(page.may_start("data:text/plain,hello"));
+    EXPECT_TRUE(page.may_start("blob:https://orvela.tarvik.com/2f0e1c3a"));
+
+    // An approval is for the URL it names, and only until it is taken.
+    const std::string other = "https://cdn.example/report.csv";
+    const shell::SavedResponse main_frame{other, "cross-site", "https://orvela.tarvik.com/reports", true};
+    ASSERT_TRUE(page.approve(main_frame));
+    EXPECT_TRUE(page.may_start(other));
+    EXPECT_FALSE(page.may_start(other)) << "an approval is taken once";
+
+    // Another site's page commits: the service's approvals count no more for
+    // what it starts itself.
+    page.committed("https://elsewhere.example/");
+    EXPECT_FALSE(page.approve(same_origin));
+    EXPECT_FALSE(page.may_start("blob:https://orvela.tarvik.com/2f0e1c3a"));
+}
+
+TEST(DownloadRules, PageDownloadsForgetTheOldestApprovalsThatNeverStarted) {
+    shell::PageDownloads page;
+    page.committed(service);
+    auto response = [](std::size_t n) {
+        return shell::SavedResponse{"https://cdn.example/" + std::to_string(n), "cross-site",
+                                    "https://orvela.tarvik.com/", true};
+    };
+    const std::size_t kept = shell::PageDownloads::remembered_approvals;
+    for (std::size_t n = 0; n <= kept; ++n)
+        ASSERT_TRUE(page.approve(response(n)));
+    EXPECT_FALSE(page.may_start(response(0).url)) << "the oldest of " << kept + 1 << " is forgotten";
+    for (std::size_t n = 1; n <= kept; ++n)
+        EXPECT_TRUE(page.may_start(response(n).url)) << "approval " << n;
+}
+
 TEST(DownloadRules, DownloadFolderIsNeverTheHomeFolder) {
     struct {
         std::optional<std::filesystem::path> desktop_folder;

@@ -38,6 +38,25 @@ bool speaks_for_its_view(const BridgeRequest& request) {
     return top && top.value().origin() == *request.origin;
 }
 
+void run(const CommandTable& commands, const std::string& command, BridgeRequest request, std::string_view body,
+         Responder responder) {
+    auto args =
+        body.empty() ? nlohmann::json::object() : nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+    if (args.is_discarded() || !args.is_object())
+        return responder.reject("malformed arguments for " + command + ": expected a JSON object");
+
+    const CommandHandler* handler = commands.find(command);
+    // Allowed but without meaning here (menus, tray icons, ...).
+    if (!handler) return responder.reject("Command " + command + " is not supported on this desktop");
+    Invocation invocation{std::move(args), std::move(request.window_label), std::move(request.webview_label),
+                          std::move(responder)};
+    try {
+        (*handler)(invocation);
+    } catch (const ArgumentError& error) {
+        invocation.responder.reject("invalid args for command " + command + ": " + error.what());
+    }
+}
+
 } // namespace
 
 std::string body_too_large_message() {
@@ -68,30 +87,13 @@ Result<std::string> admit(const PermissionSet& permissions, std::string_view loc
     return std::move(*command);
 }
 
-void run(const CommandTable& commands, const std::string& command, BridgeRequest request, Responder responder) {
-    if (request.body.size() > max_body_size) return responder.reject(body_too_large_message());
-    auto args = request.body.empty() ? nlohmann::json::object()
-                                     : nlohmann::json::parse(request.body, nullptr, /*allow_exceptions=*/false);
-    if (args.is_discarded() || !args.is_object())
-        return responder.reject("malformed arguments for " + command + ": expected a JSON object");
-
-    const CommandHandler* handler = commands.find(command);
-    // Allowed but without meaning here (menus, tray icons, ...).
-    if (!handler) return responder.reject("Command " + command + " is not supported on this desktop");
-    Invocation invocation{std::move(args), std::move(request.window_label), std::move(request.webview_label),
-                          std::move(responder)};
-    try {
-        (*handler)(invocation);
-    } catch (const ArgumentError& error) {
-        invocation.responder.reject("invalid args for command " + command + ": " + error.what());
-    }
-}
-
-void dispatch(const CommandTable& commands, const PermissionSet& permissions, std::string_view local_origin,
-              BridgeRequest request, Responder responder) {
+void serve(const CommandTable& commands, const PermissionSet& permissions, std::string_view local_origin,
+           BridgeRequest request, const BodyReader& read_body, Responder responder) {
     auto command = admit(permissions, local_origin, request);
     if (!command) return responder.reject(command.error().message);
-    run(commands, command.value(), std::move(request), std::move(responder));
+    auto body = read_body(max_body_size);
+    if (!body || body->size() > max_body_size) return responder.reject(body_too_large_message());
+    run(commands, command.value(), std::move(request), *body, std::move(responder));
 }
 
 } // namespace shell::bridge

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,12 +17,11 @@ namespace shell::bridge {
 /// refused unread.
 inline constexpr std::size_t max_body_size = std::size_t{1} << 20;
 
-/// A bridge request as the engine delivered it.
+/// What the engine says about a bridge request, without its body.
 struct BridgeRequest {
     std::string method;
     std::string path;                  ///< "/" + the percent-encoded wire name
     std::optional<std::string> origin; ///< set by the engine; pages cannot forge it
-    std::string body;                  ///< JSON arguments, an object or empty
     std::string window_label;
     std::string webview_label;
     /// Address of the requesting view's top-level document, as the engine
@@ -41,14 +41,16 @@ struct BridgeRequest {
 Result<std::string> admit(const PermissionSet& permissions, std::string_view local_origin,
                           const BridgeRequest& request);
 
-/// Runs `command`, which admit granted for `request`, with the request's
-/// body as its arguments.
-void run(const CommandTable& commands, const std::string& command, BridgeRequest request, Responder responder);
+/// Reads the request's body, the JSON arguments: all of it, or nothing when
+/// it holds more than `limit` bytes, which it must not read whole.
+using BodyReader = std::function<std::optional<std::string>(std::size_t limit)>;
 
-/// admit, then run: nothing runs for a refused, oversized or malformed
-/// request.
-void dispatch(const CommandTable& commands, const PermissionSet& permissions, std::string_view local_origin,
-              BridgeRequest request, Responder responder);
+/// Serves one request from a page: admit decides before anything is read,
+/// then the body is read within max_body_size and the command runs with it
+/// as its arguments. Nothing runs for a refused, oversized or malformed
+/// request, and every request is answered through `responder`. UI thread.
+void serve(const CommandTable& commands, const PermissionSet& permissions, std::string_view local_origin,
+           BridgeRequest request, const BodyReader& read_body, Responder responder);
 
 /// What a page receives for a body over max_body_size.
 std::string body_too_large_message();

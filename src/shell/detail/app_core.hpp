@@ -11,18 +11,23 @@
 
 namespace shell::detail {
 
-/// The one way to the UI thread: hands tasks to its event loop until the
-/// loop ends. Thread-safe.
+struct NativeApp;
+
+/// The one way to the UI thread: hands tasks to the loop of the application
+/// it is attached to, until the loop ends. Thread-safe.
 class Dispatcher {
 public:
-    /// Fails with kind loop_ended, dropping `task`, once the loop has ended.
+    /// Called on the UI thread once connected: posts go to `app`'s loop.
+    void attach(NativeApp& app);
+    /// Fails with kind loop_ended, dropping `task`, unless attached and the
+    /// loop has not ended.
     Result<void> post(std::function<void()> task);
     /// Called on the UI thread once its loop has ended: later posts fail.
     void close();
 
 private:
     std::mutex m_mutex;
-    bool m_open = true;
+    NativeApp* m_target = nullptr;
 };
 
 /// What every AppHandle shares: immutable after the build, but the
@@ -31,6 +36,9 @@ struct AppCore {
     Context context;
     std::vector<std::unique_ptr<Plugin>> plugins;
     Dispatcher dispatcher;
+    /// The backend's application, once connected; it lives as long as the
+    /// App. The facilities show and open through it.
+    NativeApp* native = nullptr;
 };
 
 } // namespace shell::detail

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace shell {
 class App;
@@ -21,13 +22,22 @@ class Window;
 
 namespace shell::detail {
 
-/// The UI thread's side of the application.
+struct AppCore;
+
+/// The UI thread's side of the application, and the rules that the backend
+/// asks before it lets a page act.
 struct AppState {
-    AppState();
+    /// Windows that pages may have open at once; more would only serve a
+    /// page that opens windows in a loop.
+    static constexpr std::size_t max_open_popups = 16;
+
+    /// `core` outlives the state.
+    explicit AppState(const AppCore& core);
     ~AppState();
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
+    const AppCore& core;
     std::thread::id ui_thread = std::this_thread::get_id();
     std::function<Result<void>(App&)> setup;
     /// Another process runs the application: this one builds no window and
@@ -35,6 +45,10 @@ struct AppState {
     bool forwarded = false;
     bridge::CommandTable commands;
     bridge::EventHub events;
+    /// The scripts that go into every document, in order (page_scripts).
+    std::vector<std::string> page_scripts;
+    /// The script that tells a page that messages wait for it.
+    std::string wake_script;
     NativeAppPtr native;
     // After the backend, so that windows go before what they live in.
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
@@ -43,6 +57,8 @@ struct AppState {
 
     bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread; }
     Window* find_window(std::string_view label) const;
+    /// Keeps a new window under its label, which is not in use.
+    Window& add_window(std::unique_ptr<Window> window);
     /// A label for the next window a page opens: "popup-N", never "main" nor
     /// one in use, so no grant meant for the program's windows matches it.
     std::string next_popup_label();
@@ -54,6 +70,21 @@ struct AppState {
     /// Forgets a window that closed. The loop ends once no window that the
     /// program opened is left: those that pages opened go with it.
     void window_closed(std::string_view label);
+
+    /// Whether `target` may load in `window`, as its top-level document, a
+    /// frame or its first page (may_load). A window that a page opened
+    /// shows nothing yet when its first page is decided: until then it
+    /// stands for its opener's page.
+    bool may_navigate(const Window& window, std::string_view target) const;
+    /// Whether the page in `opener` may open a window for `target`: within
+    /// max_open_popups, and only where it could load `target` itself.
+    bool may_open_popup(const Window& opener, std::string_view target) const;
+    /// The main frame of `window` committed a new document: listeners of
+    /// the old one hear nothing more, and downloads are judged on the new
+    /// one. Nothing can be downloaded from windows that pages opened.
+    void page_committed(Window& window);
+    /// Tells the pages of these web views that messages wait for them.
+    void wake_pages(const std::set<std::string>& webviews);
 };
 
 } // namespace shell::detail

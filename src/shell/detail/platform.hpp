@@ -1,25 +1,36 @@
 #pragma once
 
-// What a windowing backend provides to the portable shell. Exactly one
-// backend is linked in (gtk/ on Linux). UI thread only, unless a comment
-// says otherwise.
+// What a backend provides to the portable shell: the window system's and the
+// web engine's primitives, and nothing of the bridge's protocol or of the
+// program's policies, which the portable code decides and the backend obeys.
+// Exactly one backend is linked in (gtk/ on Linux).
+//
+// Threads: the UI thread is the one that connected. Every call is made on
+// it, and every callback into the shell runs on it, unless a comment says
+// otherwise.
+//
+// Calls into the shell that a backend makes (see AppState):
+// - when a window is destroyed, whoever destroyed it: window_closed;
+// - when a page asks for a window: may_open_popup, then add_window;
+// - before a navigation of a main frame or a frame, or a new window's first
+//   page: may_navigate (a refusal cancels it);
+// - when a main frame commits a document: page_committed;
+// - for a bridge request: bridge::serve, with what the engine set on it;
+// - for a response that asks to be saved, and for a download that starts:
+//   the window's PageDownloads.
 
 #include "shell/bridge/responder.hpp"
 #include "shell/result.hpp"
+#include "shell/window_system.hpp"
 
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace shell {
 struct WindowDescription;
-namespace bridge {
-class CommandTable;
-} // namespace bridge
 namespace plugins {
 struct MessageDialog;
 struct FileChoice;
@@ -43,6 +54,8 @@ struct NativeWindowDelete {
 using NativeAppPtr = std::unique_ptr<NativeApp, NativeAppDelete>;
 using NativeWindowPtr = std::unique_ptr<NativeWindow, NativeWindowDelete>;
 
+// The application.
+
 /// Connects to the windowing system; fails with kind display. `core` and
 /// `state` outlive the result.
 Result<NativeAppPtr> connect_native(AppCore& core, AppState& state);
@@ -65,35 +78,63 @@ void run_native_loop(NativeApp& app, std::function<void()> on_ready);
 /// Ends the loop, and with it the pages of every window still known.
 void quit_native_loop(NativeApp& app);
 
-/// Queues `task` on the UI thread's loop. Thread-safe; the Dispatcher is
-/// its only caller.
-void enqueue_native_task(std::function<void()> task);
+/// Queues `task` on `app`'s loop, to run on the UI thread; never blocks.
+/// Thread-safe; the Dispatcher is its only caller, and never after the loop
+/// has ended.
+void enqueue_native_task(NativeApp& app, std::function<void()> task);
 
-/// The window with its web view, shown, loading the description's URL.
-/// When the user closes it the backend calls AppState::window_closed. Its
-/// pages may open windows of their own, which the backend adds to AppState
-/// as windows opened by a page.
+// Windows and their web views.
+
+/// A top-level window for the description, shown. Its web view may arrive
+/// after this returns (an engine that makes it asynchronously): the backend
+/// loads the description's URL as soon as it exists, and serves no bridge
+/// request before. Until then the primitives below answer as for an empty
+/// view. The page scripts (AppState::page_scripts) go into every document
+/// of its frames, in their order, before the document's own scripts.
 Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescription& description);
 
-/// Window, web-view and monitor queries and the user's folders: the
-/// facilities' commands that need the windowing system.
-void add_native_commands(NativeApp& app, bridge::CommandTable& table);
+/// The address of the window's top-level document; empty before it has one.
+std::string native_page_url(const NativeWindow& window);
 
-/// Tells the pages of these web views that messages wait for them.
-void wake_native_pages(NativeApp& app, const std::set<std::string>& webviews);
+/// Runs `script` in the window's top-level document, if it has one.
+void run_native_script(NativeWindow& window, const std::string& script);
+
+std::string native_window_title(const NativeWindow& window);
+WindowFlags native_window_flags(const NativeWindow& window);
+WindowGeometry native_window_geometry(const NativeWindow& window);
+void set_native_maximized(NativeWindow& window, bool maximized);
+/// Opens the web view's developer tools, or closes them when open.
+void toggle_native_devtools(NativeWindow& window);
+
+// The screen.
+
+std::vector<Monitor> native_monitors(NativeApp& app);
+/// The primary monitor, or the first when none is marked primary.
+std::optional<Monitor> native_primary_monitor(NativeApp& app);
+/// The monitor that holds most of the window; nothing while it is unmapped.
+std::optional<Monitor> native_window_monitor(const NativeWindow& window);
+std::optional<Monitor> native_monitor_at(NativeApp& app, Point point);
+Point native_cursor_position(NativeApp& app);
+
+/// The folder of that kind; nothing when the desktop sets none.
+std::optional<std::string> native_user_folder(UserFolder folder);
+
+// The facilities.
 
 /// Shows a message dialog without an owner and returns at once; `on_close`
 /// runs once, on the UI thread, with whether the accept button was pressed.
-void show_native_message(const plugins::MessageDialog& dialog, std::function<void(bool accepted)> on_close);
+void show_native_message(NativeApp& app, const plugins::MessageDialog& dialog,
+                         std::function<void(bool accepted)> on_close);
 
 /// Asks for files or a folder; answers with the chosen path(s), or null.
-void choose_native_file(const plugins::FileChoice& choice, bridge::Responder responder);
+void choose_native_file(NativeApp& app, const plugins::FileChoice& choice, bridge::Responder responder);
 
-/// Hands `url` to the default application for its scheme. Thread-safe.
-Result<void> open_native_url(const std::string& url);
+/// Hands `url` to the default application for its scheme, as one argument
+/// and never through a shell. Thread-safe.
+Result<void> open_native_url(NativeApp& app, const std::string& url);
 
 /// Shows the existing file or folder at absolute `path` in the file manager.
-void reveal_native_item(const std::string& path, bridge::Responder responder);
+void reveal_native_item(NativeApp& app, const std::string& path, bridge::Responder responder);
 
 /// The proxies the desktop's settings name for `url`, best first.
 /// Thread-safe; blocks (see shell::system_proxies).

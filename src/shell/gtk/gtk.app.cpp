@@ -4,9 +4,6 @@
 #include "shell/gtk/gtk.instance.hpp"
 #include "shell/gtk/gtk.notifications.hpp"
 #include "shell/gtk/gtk.window.hpp"
-#include "shell/page_script.hpp"
-
-#include "shell/generated/scripts.hpp"
 
 #include <gtk/gtk.h>
 
@@ -27,8 +24,7 @@ void delete_task(gpointer task) { delete static_cast<Task*>(task); }
 
 } // namespace
 
-NativeApp::NativeApp(AppCore& app_core, AppState& app_state, std::string wake)
-    : core(app_core), state(app_state), wake_script(std::move(wake)) {}
+NativeApp::NativeApp(AppCore& app_core, AppState& app_state) : core(app_core), state(app_state) {}
 
 NativeApp::~NativeApp() { gtk::keep_instance_to_the_end(*this); }
 
@@ -57,8 +53,7 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
     }
     // After the toolkit's start-up, which sets the name capitalised.
     gdk_set_program_class(identifier.c_str());
-    std::string wake = bind_page_script(scripts::wake, {{"global", core.context.bridge.page_global}});
-    NativeAppPtr app(new NativeApp(core, state, std::move(wake)));
+    NativeAppPtr app(new NativeApp(core, state));
     app->startup_token = std::move(startup_token);
     app->session_bus = std::move(session_bus);
     return app;
@@ -77,17 +72,12 @@ void quit_native_loop(NativeApp& app) {
     gtk_main_quit();
 }
 
-void enqueue_native_task(std::function<void()> task) {
+void enqueue_native_task(NativeApp& app, std::function<void()> task) {
     // The source owns the task and frees it whether or not it ever runs.
-    g_idle_add_full(G_PRIORITY_DEFAULT, run_task_once, new Task(std::move(task)), delete_task);
-}
-
-void wake_native_pages(NativeApp& app, const std::set<std::string>& webviews) {
-    for (const auto& label : webviews) {
-        if (Window* window = app.state.find_window(label))
-            webkit_web_view_evaluate_javascript(window->native().webview, app.wake_script.c_str(), -1, nullptr, nullptr,
-                                                nullptr, nullptr, nullptr);
-    }
+    gtk::GSourcePtr source(g_idle_source_new());
+    g_source_set_priority(source.get(), G_PRIORITY_DEFAULT);
+    g_source_set_callback(source.get(), run_task_once, new Task(std::move(task)), delete_task);
+    g_source_attach(source.get(), app.loop_context.get());
 }
 
 } // namespace shell::detail

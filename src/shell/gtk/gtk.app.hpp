@@ -21,8 +21,8 @@ namespace shell::detail {
 struct NativeApp {
     AppCore& core;
     AppState& state;
-    /// The one script run in a page to tell it that messages wait.
-    std::string wake_script;
+    /// The context whose loop runs on the UI thread: tasks are posted here.
+    gtk::GMainContextPtr loop_context{g_main_context_ref(g_main_context_default())};
     /// Made with the first window; serves the app's own origin and the
     /// bridge, which call back into this object.
     gtk::GObjectPtr<WebKitWebContext> web_context;
@@ -37,7 +37,7 @@ struct NativeApp {
     /// (an X11 startup id or a Wayland activation token); may be empty.
     std::string startup_token;
 
-    NativeApp(AppCore& core, AppState& state, std::string wake_script);
+    NativeApp(AppCore& core, AppState& state);
     ~NativeApp();
     NativeApp(const NativeApp&) = delete;
     NativeApp& operator=(const NativeApp&) = delete;

@@ -33,6 +33,15 @@ void run_print_dialog(WebKitWebView* view, GtkWindow* parent) {
 
 } // namespace
 
+template <typename Event, bool (BrowserKeys::*handler)(const Event&)>
+gboolean BrowserKeys::forward(GtkWidget*, Event* event, gpointer self) {
+    try {
+        return (static_cast<BrowserKeys*>(self)->*handler)(*event) ? TRUE : FALSE;
+    } catch (const std::exception&) {
+        return FALSE; // left to the next handler
+    }
+}
+
 BrowserKeys::BrowserKeys(detail::NativeApp& app, std::string label, GtkWindow* window, GtkBox* content,
                          WebKitWebView* view, LoadErrorPage* errors)
     : m_app(app), m_label(std::move(label)), m_window(retain(window)), m_view(retain(view)), m_errors(errors),
@@ -40,42 +49,21 @@ BrowserKeys::BrowserKeys(detail::NativeApp& app, std::string label, GtkWindow* w
     // After the focus widget: the web view forwards a key only once its page
     // has left it alone, and so does the find bar's entry with keys it has
     // no use for.
-    g_signal_connect_data(window, "key-press-event", G_CALLBACK(on_key_press), this, nullptr, G_CONNECT_AFTER);
+    g_signal_connect_data(window, "key-press-event", G_CALLBACK((forward<GdkEventKey, &BrowserKeys::key>)), this,
+                          nullptr, G_CONNECT_AFTER);
     // Except for Alt+arrows: the engine's own keyboard scrolling takes them,
     // so they never come back; they go to history before the page.
-    g_signal_connect_data(window, "key-press-event", G_CALLBACK(on_history_key), this, nullptr, G_CONNECT_DEFAULT);
+    g_signal_connect_data(window, "key-press-event", G_CALLBACK((forward<GdkEventKey, &BrowserKeys::history_key>)),
+                          this, nullptr, G_CONNECT_DEFAULT);
     // As with keys, the engine hands back wheel events the page did not use.
-    g_signal_connect_data(view, "scroll-event", G_CALLBACK(on_scroll), this, nullptr, G_CONNECT_AFTER);
+    g_signal_connect_data(view, "scroll-event", G_CALLBACK((forward<GdkEventScroll, &BrowserKeys::wheel>)), this,
+                          nullptr, G_CONNECT_AFTER);
     g_signal_connect_data(view, "button-press-event", G_CALLBACK(on_button_press), this, nullptr, G_CONNECT_DEFAULT);
 }
 
 BrowserKeys::~BrowserKeys() {
     g_signal_handlers_disconnect_by_data(m_window.get(), this);
     g_signal_handlers_disconnect_by_data(m_view.get(), this);
-}
-
-gboolean BrowserKeys::on_key_press(GtkWidget*, GdkEventKey* event, gpointer self) {
-    try {
-        return static_cast<BrowserKeys*>(self)->key(*event) ? TRUE : FALSE;
-    } catch (const std::exception&) {
-        return FALSE;
-    }
-}
-
-gboolean BrowserKeys::on_history_key(GtkWidget*, GdkEventKey* event, gpointer self) {
-    try {
-        return static_cast<BrowserKeys*>(self)->history_key(*event) ? TRUE : FALSE;
-    } catch (const std::exception&) {
-        return FALSE;
-    }
-}
-
-gboolean BrowserKeys::on_scroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
-    try {
-        return static_cast<BrowserKeys*>(self)->wheel(*event) ? TRUE : FALSE;
-    } catch (const std::exception&) {
-        return FALSE;
-    }
 }
 
 gboolean BrowserKeys::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {

@@ -31,9 +31,10 @@ public:
     BrowserKeys& operator=(const BrowserKeys&) = delete;
 
 private:
-    static gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer self);
-    static gboolean on_history_key(GtkWidget* widget, GdkEventKey* event, gpointer self);
-    static gboolean on_scroll(GtkWidget* widget, GdkEventScroll* event, gpointer self);
+    /// Hands an event to `handler`; whether it took the event is the
+    /// signal's answer.
+    template <typename Event, bool (BrowserKeys::*handler)(const Event&)>
+    static gboolean forward(GtkWidget* widget, Event* event, gpointer self);
     static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);
 
     bool key(const GdkEventKey& event);

@@ -138,7 +138,7 @@ GtkFileChooserAction chooser_action(plugins::FileChoice::Action action) {
 
 } // namespace
 
-void choose_native_file(const plugins::FileChoice& choice, bridge::Responder responder) {
+void choose_native_file(NativeApp&, const plugins::FileChoice& choice, bridge::Responder responder) {
     GtkFileChooserAction action = chooser_action(choice.action);
     GtkFileChooserNative* chooser =
         gtk_file_chooser_native_new(choice.title.c_str(), nullptr, action, nullptr, nullptr);
@@ -168,7 +168,8 @@ void choose_native_file(const plugins::FileChoice& choice, bridge::Responder res
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
-void show_native_message(const plugins::MessageDialog& dialog, std::function<void(bool accepted)> on_close) {
+void show_native_message(NativeApp&, const plugins::MessageDialog& dialog,
+                         std::function<void(bool accepted)> on_close) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     auto* state = new MessageWindow{window, std::move(on_close)};
     // The window owns its state and frees it as it goes.

@@ -10,7 +10,6 @@
 
 #include <libsoup/soup.h>
 
-#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -19,9 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Approvals whose download never started (the engine gave up) are
-// forgotten after this many newer ones.
-constexpr std::size_t remembered_approvals = 16;
 constexpr guint no_content = 204;
 
 // Where the engine writes until the transfer completes, then moves the file
@@ -147,13 +143,6 @@ void accept(detail::NativeApp& app, WebKitDownload* download) {
     g_signal_connect(download, "finished", G_CALLBACK(on_finished), transfer);
 }
 
-bool take_approval(PageDownloads& page, const std::string& url) {
-    auto it = std::find(page.approved.begin(), page.approved.end(), url);
-    if (it == page.approved.end()) return false;
-    page.approved.erase(it);
-    return true;
-}
-
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer data) {
     auto& app = *static_cast<detail::NativeApp*>(data);
     try {
@@ -164,10 +153,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
         Window* window = webview ? app.find_window(webview) : nullptr;
         // Responses were judged when they arrived; what else becomes a
         // download began at a link, whose URL tells whose it is.
-        if (window) {
-            PageDownloads& page = window->native().downloads;
-            if (take_approval(page, url) || may_save_link(url, page.origin)) return accept(app, download);
-        }
+        if (window && window->downloads().may_start(url)) return accept(app, download);
         webkit_download_cancel(download);
         report_blocked(app, url);
     } catch (const std::exception&) {
@@ -182,7 +168,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
                           gpointer data) {
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
     try {
-        auto& window = *static_cast<detail::NativeWindow*>(data);
+        auto& native = *static_cast<detail::NativeWindow*>(data);
         auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
         if (!is_attachment(header(webkit_uri_response_get_http_headers(response), "Content-Disposition"))) {
@@ -202,14 +188,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
             .referrer = header(headers, "Referer"),
             .main_frame = webkit_response_policy_decision_is_main_frame_main_resource(response_decision) != FALSE,
         };
-        PageDownloads& page = window.downloads;
-        if (may_save_response(facts, page.origin)) {
-            page.approved.push_back(facts.url);
-            if (page.approved.size() > remembered_approvals) page.approved.erase(page.approved.begin());
+        Window* window = native.app.state.find_window(native.label);
+        if (window && window->downloads().approve(facts)) {
             webkit_policy_decision_download(decision);
         } else {
             webkit_policy_decision_ignore(decision);
-            report_blocked(window.app, facts.url);
+            report_blocked(native.app, facts.url);
         }
     } catch (const std::exception&) {
         webkit_policy_decision_ignore(decision);
@@ -217,21 +201,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     return TRUE;
 }
 
-void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data) {
-    if (event != WEBKIT_LOAD_COMMITTED) return;
-    try {
-        const char* uri = webkit_web_view_get_uri(webview);
-        static_cast<detail::NativeWindow*>(data)->downloads.origin = source_origin(uri ? uri : "").value_or("");
-    } catch (const std::exception&) {
-        static_cast<detail::NativeWindow*>(data)->downloads.origin.clear();
-    }
-}
-
 } // namespace
 
 void watch_downloads(detail::NativeWindow& window) {
     g_signal_connect(window.webview, "decide-policy", G_CALLBACK(on_decide_policy), &window);
-    g_signal_connect(window.webview, "load-changed", G_CALLBACK(on_load_changed), &window);
 }
 
 void handle_downloads(WebKitWebContext* context, detail::NativeApp& app) {

@@ -2,9 +2,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <string>
-#include <vector>
-
 namespace shell::detail {
 struct NativeApp;
 struct NativeWindow;
@@ -14,18 +11,9 @@ struct NativeWindow;
 // told. Nothing downloaded is ever opened.
 namespace shell::gtk {
 
-/// What the download rules know of one web view's page.
-struct PageDownloads {
-    /// The origin of the page last committed in the main frame; a page
-    /// still loading does not count yet.
-    std::string origin;
-    /// URLs of responses let through to become downloads, not started yet.
-    std::vector<std::string> approved;
-};
-
-/// Decides which responses in `window`'s web view become downloads and
-/// keeps its PageDownloads current. The handlers have `window` as their
-/// data; disconnect them by it before `window` goes.
+/// Asks the window's PageDownloads which responses in `window`'s web view
+/// become downloads. The handler has `window` as its data; disconnect it by
+/// it before `window` goes.
 void watch_downloads(detail::NativeWindow& window);
 
 /// Takes charge of every download in `context`: refuses those that a page

@@ -36,6 +36,8 @@ GObjectPtr<T> retain(T* object) {
 using GBytesPtr = Owned<GBytes, g_bytes_unref>;
 using GVariantPtr = Owned<GVariant, g_variant_unref>;
 using GErrorPtr = Owned<GError, g_error_free>;
+using GSourcePtr = Owned<GSource, g_source_unref>;
+using GMainContextPtr = Owned<GMainContext, g_main_context_unref>;
 using GCharPtr = Owned<gchar, g_free>;
 /// A NULL-terminated array of strings, freed with its strings.
 using GStrvPtr = Owned<gchar*, g_strfreev>;

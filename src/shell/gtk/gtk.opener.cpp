@@ -56,7 +56,7 @@ void reveal_item(const std::string& path, Done done) {
 
 namespace shell::detail {
 
-Result<void> open_native_url(const std::string& url) {
+Result<void> open_native_url(NativeApp&, const std::string& url) {
     gtk::GErrorPtr error;
     // No launch context: nothing here touches the display, so any thread may
     // call it.
@@ -64,7 +64,7 @@ Result<void> open_native_url(const std::string& url) {
     return Error{ErrorKind::open, error ? error->message : "cannot open " + url};
 }
 
-void reveal_native_item(const std::string& path, bridge::Responder responder) {
+void reveal_native_item(NativeApp&, const std::string& path, bridge::Responder responder) {
     // The responder is move-only; the callback must be copyable.
     auto shared = std::make_shared<bridge::Responder>(std::move(responder));
     gtk::reveal_item(path, [shared](std::optional<std::string> failure) {

@@ -1,9 +1,8 @@
 // Windows that pages open with window.open: the engine asks for a web view
 // ("create"), loads the page into it, says when it may be shown
 // ("ready-to-show") and when a script closes it ("close").
-#include "shell/app_origin.hpp"
 #include "shell/gtk/gtk.app.hpp"
-#include "shell/gtk/gtk.app_origin.hpp"
+#include "shell/gtk/gtk.navigation.hpp"
 #include "shell/gtk/gtk.window.hpp"
 #include "shell/window.hpp"
 
@@ -14,15 +13,12 @@
 namespace shell::detail {
 namespace {
 
-// Open at once; more would only serve a page that opens windows in a loop.
-constexpr std::size_t max_open_popups = 16;
-
 // Signals carry the application, which outlives every window, and find the
 // window by its web view: one that has gone is not found.
-NativeWindow* live_popup(NativeApp& app, WebKitWebView* webview) {
+Window* live_popup(NativeApp& app, WebKitWebView* webview) {
     Window* window = app.find_window(webview);
     if (!window || window->opened_by() != OpenedBy::page || !window->native().window) return nullptr;
-    return &window->native();
+    return window;
 }
 
 void show_title(NativeWindow& popup) {
@@ -33,7 +29,8 @@ void show_title(NativeWindow& popup) {
 }
 
 void on_title_changed(GObject* webview, GParamSpec*, gpointer data) {
-    if (NativeWindow* popup = live_popup(*static_cast<NativeApp*>(data), WEBKIT_WEB_VIEW(webview))) show_title(*popup);
+    if (Window* popup = live_popup(*static_cast<NativeApp*>(data), WEBKIT_WEB_VIEW(webview)))
+        show_title(popup->native());
 }
 
 Rect frame_of(GdkWindow* window) {
@@ -45,10 +42,11 @@ Rect frame_of(GdkWindow* window) {
 // The size the page asked for, within the work area of its opener's monitor,
 // centred on the opener; on the primary monitor once the opener has gone.
 // The page's own position is not taken: it could put the window off screen.
-void place(NativeApp& app, NativeWindow& popup) {
+void place(NativeApp& app, const Window& window) {
+    NativeWindow& popup = window.native();
     GdkRectangle asked{};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(popup.webview), &asked);
-    Window* opener = app.state.find_window(popup.opener);
+    Window* opener = app.state.find_window(window.opener().value_or(""));
     GdkWindow* opener_window =
         opener && opener->native().window ? gtk_widget_get_window(GTK_WIDGET(opener->native().window)) : nullptr;
     GdkMonitor* monitor =
@@ -63,25 +61,22 @@ void place(NativeApp& app, NativeWindow& popup) {
 
 void on_ready_to_show(WebKitWebView* webview, gpointer data) {
     auto& app = *static_cast<NativeApp*>(data);
-    NativeWindow* popup = live_popup(app, webview);
+    Window* popup = live_popup(app, webview);
     if (!popup) return;
     place(app, *popup);
-    show_title(*popup);
-    gtk_widget_show_all(GTK_WIDGET(popup->window));
+    show_title(popup->native());
+    gtk_widget_show_all(GTK_WIDGET(popup->native().window));
 }
 
 // Connected on popups only: a script may close a window that a script
 // opened, never one of the program's.
 void on_close(WebKitWebView* webview, gpointer data) {
-    if (NativeWindow* popup = live_popup(*static_cast<NativeApp*>(data), webview))
-        gtk_widget_destroy(GTK_WIDGET(popup->window)); // AppState forgets it
+    if (Window* popup = live_popup(*static_cast<NativeApp*>(data), webview))
+        gtk_widget_destroy(GTK_WIDGET(popup->native().window)); // AppState forgets it
 }
 
-GtkWidget* make_popup(NativeApp& app, WebKitWebView* opener_view) {
-    Window* opener = app.find_window(opener_view);
-    // Null makes window.open answer null.
-    if (!opener || !opener->native().window || app.state.open_popups() >= max_open_popups) return nullptr;
-
+GtkWidget* make_popup(NativeApp& app, const Window& opener) {
+    WebKitWebView* opener_view = opener.native().webview;
     std::string label = app.state.next_popup_label();
     GtkWindow* window = new_toplevel(app);
     // Related to its opener: the same web process, profile and settings, so
@@ -91,15 +86,15 @@ GtkWidget* make_popup(NativeApp& app, WebKitWebView* opener_view) {
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener_view, "user-content-manager",
                                      webkit_web_view_get_user_content_manager(opener_view), nullptr));
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
-    NativeWindowPtr native(new NativeWindow{app, label, window, webview, opener->label(), {}, nullptr, nullptr});
+    NativeWindowPtr native(new NativeWindow{app, label, window, webview, nullptr, nullptr});
     forward_destroy(*native);
-    gtk::guard_app_origin(*native);
+    gtk::report_navigations(*native);
     g_signal_connect(webview, "ready-to-show", G_CALLBACK(on_ready_to_show), &app);
     g_signal_connect(webview, "close", G_CALLBACK(on_close), &app);
     g_signal_connect(webview, "notify::title", G_CALLBACK(on_title_changed), &app);
     g_signal_connect(webview, "notify::uri", G_CALLBACK(on_title_changed), &app);
     allow_popups(app, webview);
-    app.state.windows.emplace(label, std::make_unique<Window>(label, std::move(native), OpenedBy::page));
+    app.state.add_window(std::make_unique<Window>(label, std::move(native), opener.label()));
     return GTK_WIDGET(webview);
 }
 
@@ -115,20 +110,17 @@ bool opened_by_script(WebKitNavigationAction* action) {
     }
 }
 
-// Only a page of the app's origin may open the app's own addresses.
-bool may_open(const NativeApp& app, WebKitWebView* opener_view, WebKitNavigationAction* action) {
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* target = request ? webkit_uri_request_get_uri(request) : nullptr;
-    const char* top = webkit_web_view_get_uri(opener_view);
-    return may_load(app.core.context.bridge, top ? top : "", target ? target : "");
-}
-
 GtkWidget* on_create(WebKitWebView* opener_view, WebKitNavigationAction* action, gpointer data) {
     if (!opened_by_script(action)) return nullptr;
     try {
         auto& app = *static_cast<NativeApp*>(data);
-        if (!may_open(app, opener_view, action)) return nullptr;
-        return make_popup(app, opener_view);
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        const char* target = request ? webkit_uri_request_get_uri(request) : nullptr;
+        Window* opener = app.find_window(opener_view);
+        // Null makes window.open answer null.
+        if (!opener || !opener->native().window || !app.state.may_open_popup(*opener, target ? target : ""))
+            return nullptr;
+        return make_popup(app, *opener);
     } catch (const std::exception&) {
         return nullptr; // the page sees window.open answer null
     }

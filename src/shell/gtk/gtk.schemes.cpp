@@ -102,13 +102,10 @@ void serve_bridge(WebKitURISchemeRequest* raw_request, gpointer data) {
         });
     });
     try {
-        // Decided before the body is read: a refused request's body never is.
-        auto command = bridge::admit(app.core.context.permissions, app.core.context.bridge.local_origin(), request);
-        if (!command) return responder.reject(command.error().message);
-        auto body = read_body(raw_request, bridge::max_body_size);
-        if (!body) return responder.reject(bridge::body_too_large_message());
-        request.body = std::move(*body);
-        bridge::run(app.state.commands, command.value(), std::move(request), std::move(responder));
+        bridge::serve(
+            app.state.commands, app.core.context.permissions, app.core.context.bridge.local_origin(),
+            std::move(request), [raw_request](std::size_t limit) { return read_body(raw_request, limit); },
+            std::move(responder));
     } catch (const std::exception&) {
         // The responder, if still unanswered, rejects as it is destroyed.
     }

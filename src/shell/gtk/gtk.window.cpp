@@ -1,13 +1,10 @@
 #include "shell/gtk/gtk.window.hpp"
 
 #include "shell/gtk/gtk.app.hpp"
-#include "shell/gtk/gtk.app_origin.hpp"
+#include "shell/gtk/gtk.downloads.hpp"
+#include "shell/gtk/gtk.navigation.hpp"
 #include "shell/gtk/gtk.web_context.hpp"
-#include "shell/page_script.hpp"
-#include "shell/permission_check.hpp"
 #include "shell/window.hpp"
-
-#include "shell/generated/scripts.hpp"
 
 namespace shell::detail {
 namespace {
@@ -27,16 +24,10 @@ void add_script(WebKitUserContentManager* manager, const std::string& source) {
     webkit_user_content_manager_add_script(manager, script.get());
 }
 
-// The bridge first: the plugins' scripts use it.
-gtk::GObjectPtr<WebKitUserContentManager> make_content_manager(const AppCore& core) {
-    const BridgeNames& names = core.context.bridge;
+gtk::GObjectPtr<WebKitUserContentManager> make_content_manager(const AppState& state) {
     auto manager = gtk::adopt(webkit_user_content_manager_new());
-    add_script(manager.get(), bind_page_script(scripts::bridge, {{"global", names.page_global},
-                                                                 {"endpoint", names.ipc_endpoint()},
-                                                                 {"channel", response_channel_command}}));
-    for (const auto& plugin : core.plugins) {
-        if (auto script = plugin->page_script(names); !script.empty()) add_script(manager.get(), script);
-    }
+    for (const auto& script : state.page_scripts)
+        add_script(manager.get(), script);
     return manager;
 }
 
@@ -114,7 +105,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
         gtk_window_move(window, at.x, at.y);
     }
 
-    auto content = make_content_manager(app.core);
+    auto content = make_content_manager(app.state);
     auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
                                                  "user-content-manager", content.get(), nullptr));
     // A box, so that a find bar can join the web view later.
@@ -127,13 +118,13 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     if (d.maximized) gtk_window_maximize(window);
     gtk_widget_show_all(GTK_WIDGET(window));
 
-    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, {}, {}, nullptr, nullptr});
+    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, nullptr, nullptr});
     if (const std::string& page = app.core.context.load_error_page; !page.empty())
         native->load_errors = std::make_unique<gtk::LoadErrorPage>(webview, page);
     native->keys = std::make_unique<gtk::BrowserKeys>(app, d.label, window, GTK_BOX(content_box), webview,
                                                       native->load_errors.get());
     forward_destroy(*native);
-    gtk::guard_app_origin(*native);
+    gtk::report_navigations(*native);
     gtk::watch_downloads(*native);
     return native;
 }

@@ -3,7 +3,6 @@
 #include "shell/detail/platform.hpp"
 #include "shell/geometry.hpp"
 #include "shell/gtk/gtk.browser_keys.hpp"
-#include "shell/gtk/gtk.downloads.hpp"
 #include "shell/gtk/gtk.load_errors.hpp"
 
 #include <gtk/gtk.h>
@@ -19,10 +18,8 @@ namespace shell::detail {
 struct NativeWindow {
     NativeApp& app;
     std::string label;
-    GtkWindow* window = nullptr;      // owned by GTK's list of toplevels; null once destroyed
-    WebKitWebView* webview = nullptr; // owned by the window
-    std::string opener;               // label of the window whose page opened this one, if a page did
-    gtk::PageDownloads downloads;
+    GtkWindow* window = nullptr;                     // owned by GTK's list of toplevels; null once destroyed
+    WebKitWebView* webview = nullptr;                // owned by the window
     std::unique_ptr<gtk::LoadErrorPage> load_errors; // null when the program has no error page
     std::unique_ptr<gtk::BrowserKeys> keys;          // null in windows that pages open
 };
@@ -45,3 +42,10 @@ std::optional<Rect> work_area(GdkMonitor* monitor);
 void allow_popups(NativeApp& app, WebKitWebView* webview);
 
 } // namespace shell::detail
+
+namespace shell::gtk {
+
+/// What the shell is told of `monitor`; nothing without one.
+std::optional<shell::Monitor> describe_monitor(GdkMonitor* monitor);
+
+} // namespace shell::gtk

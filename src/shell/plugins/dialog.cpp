@@ -57,15 +57,17 @@ std::string Dialog::page_script(const BridgeNames& names) const {
                             {{"bridge", names.page_global}, {"message", bridge::wire_name(key(), "message")}});
 }
 
-void Dialog::show_message(const MessageDialog& dialog, std::function<void(bool accepted)> on_answer) const {
-    detail::show_native_message(dialog, [this, on_answer = std::move(on_answer)](bool accepted) mutable {
-        m_answers.post([on_answer = std::move(on_answer), accepted]() { on_answer(accepted); });
-    });
+void Dialog::show_message(const AppHandle& app, const MessageDialog& dialog,
+                          std::function<void(bool accepted)> on_answer) const {
+    detail::show_native_message(
+        detail::native_of(app), dialog, [this, on_answer = std::move(on_answer)](bool accepted) mutable {
+            m_answers.post([on_answer = std::move(on_answer), accepted]() { on_answer(accepted); });
+        });
 }
 
 void Dialog::add_commands(bridge::CommandTable& table, const AppHandle& app) const {
     const DialogCaptions& captions = app.context().dialog_captions;
-    table.add(key(), "message", [this, &captions](Invocation& call) {
+    table.add(key(), "message", [this, app, &captions](Invocation& call) {
         auto [accept, decline] = message_buttons(call.args, captions);
         MessageDialog dialog{
             .title = bridge::optional<std::string>(call.args, "title").value_or(""),
@@ -75,15 +77,16 @@ void Dialog::add_commands(bridge::CommandTable& table, const AppHandle& app) con
             .decline_label = std::move(decline),
         };
         auto responder = std::make_shared<bridge::Responder>(std::move(call.responder));
-        show_message(dialog, [responder](bool accepted) { responder->resolve(accepted); });
+        show_message(app, dialog, [responder](bool accepted) { responder->resolve(accepted); });
     });
-    table.add(key(), "open", [](Invocation& call) {
+    detail::NativeApp& native = detail::native_of(app);
+    table.add(key(), "open", [&native](Invocation& call) {
         bool directory = bridge::optional<bool>(call.args, "directory").value_or(false);
         auto choice = file_choice(call.args, directory ? FileChoice::Action::open_folder : FileChoice::Action::open);
-        detail::choose_native_file(choice, std::move(call.responder));
+        detail::choose_native_file(native, choice, std::move(call.responder));
     });
-    table.add(key(), "save", [](Invocation& call) {
-        detail::choose_native_file(file_choice(call.args, FileChoice::Action::save), std::move(call.responder));
+    table.add(key(), "save", [&native](Invocation& call) {
+        detail::choose_native_file(native, file_choice(call.args, FileChoice::Action::save), std::move(call.responder));
     });
 }
 

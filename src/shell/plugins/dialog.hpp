@@ -47,7 +47,8 @@ public:
     /// facility's own thread rather than the UI thread, with true only when
     /// the accept button was pressed (false for the decline button, Escape
     /// or closing the dialog). UI thread only.
-    void show_message(const MessageDialog& dialog, std::function<void(bool accepted)> on_answer) const;
+    void show_message(const AppHandle& app, const MessageDialog& dialog,
+                      std::function<void(bool accepted)> on_answer) const;
 
 private:
     // Answers leave the UI thread here, one after another.

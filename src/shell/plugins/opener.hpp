@@ -20,7 +20,7 @@ public:
     /// Hands `url` to the default application for its scheme; the URL goes
     /// to the application as one argument, never through a shell. Safe to
     /// call from any thread.
-    Result<void> open_url(const std::string& url) const;
+    Result<void> open_url(const AppHandle& app, const std::string& url) const;
 };
 
 } // namespace shell::plugins
