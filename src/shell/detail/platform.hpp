@@ -5,19 +5,29 @@
 // program's policies, which the portable code decides and the backend obeys.
 // Exactly one backend is linked in (gtk/ on Linux).
 //
-// Threads: the UI thread is the one that connected. Every call is made on
-// it, and every callback into the shell runs on it, unless a comment says
+// Threads: the UI thread is the one that connected. Every call below is made
+// on it, and the backend calls into the shell on it, unless a comment says
 // otherwise.
 //
-// Calls into the shell that a backend makes (see AppState):
-// - when a window is destroyed, whoever destroyed it: window_closed;
-// - when a page asks for a window: may_open_popup, then add_window;
-// - before a navigation of a main frame or a frame, or a new window's first
-//   page: may_navigate (a refusal cancels it);
-// - when a main frame commits a document: page_committed;
-// - for a bridge request: bridge::serve, with what the engine set on it;
-// - for a response that asks to be saved, and for a download that starts:
-//   the window's PageDownloads.
+// Besides the functions below, a backend's web views do this, asking the
+// shell (AppState, the window's PageDownloads, bridge::serve):
+// - serve the app's scheme (BridgeNames::app_scheme) from the asset table
+//   (find_asset, decompress, media_type), with the content-security policy
+//   of the settings;
+// - hand every request on the bridge's scheme to bridge::serve, with only
+//   what the engine sets on it, and send its answer back on the UI thread;
+// - before every navigation of a main frame or a frame, and a new window's
+//   first page, ask AppState::may_navigate, and cancel what it refuses;
+// - when a page asks for a window, ask AppState::may_open_popup, then keep
+//   the new window with AppState::add_window, labelled next_popup_label;
+// - when a main frame commits a document, call AppState::page_committed;
+// - when a window is destroyed, whoever destroyed it, call
+//   AppState::window_closed;
+// - approve responses that ask to be saved, and downloads that start, only
+//   as the window's PageDownloads says;
+// - where the program has an error page (Context::load_error_page), show it
+//   in place of a main-frame page that fails (render_error_page), and load
+//   the address again when LoadRetry says.
 
 #include "shell/bridge/responder.hpp"
 #include "shell/result.hpp"
