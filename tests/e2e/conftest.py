@@ -4,15 +4,14 @@ from typing import NamedTuple
 import pytest
 
 from harness import bridge_probe
-from harness import client as client_mod
 from harness import sandbox as sandbox_mod
-from harness import update_check
-from harness.accessibility import Accessibility
-from harness.browser import FakeBrowser
+from harness.desktop import client as client_mod, update_prompt
+from harness.desktop.accessibility import Accessibility
+from harness.desktop.browser import FakeBrowser
+from harness.desktop.x11 import X11
+from harness.desktop.xsession import XSession
 from harness.limits import PAGE_LOADED, WINDOW_MAPPED
 from harness.standins import StandIns
-from harness.x11 import X11
-from harness.xsession import XSession
 
 
 def pytest_configure(config):
@@ -150,9 +149,9 @@ def browser(profile, tmp_path):
 
 @pytest.fixture
 def start_update_check(launch, x11, standins, accessibility, browser):
-    """start(scenario, wait_for_query=True, session_env=None) -> harness.update_check.UpdateRun."""
+    """start(scenario, wait_for_query=True, session_env=None) -> update_prompt.UpdateRun."""
     def start(scenario, wait_for_query=True, session_env=None):
-        return update_check.start(
+        return update_prompt.start(
             scenario,
             lambda **options: launch(session_env=session_env, **options),
             x11, standins, accessibility, wait_for_query)

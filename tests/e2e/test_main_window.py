@@ -5,12 +5,12 @@ from pathlib import Path
 
 import pytest
 
-from harness import client as client_mod
 from harness import service_site
+from harness.desktop import client as client_mod
+from harness.desktop.x11 import X11, Rect
+from harness.desktop.xsession import XSession
 from harness.limits import PAGE_LOADED, WINDOW_MAPPED, WM_REACTION
 from harness.standins import StandIns
-from harness.x11 import X11, Rect
-from harness.xsession import XSession
 
 TITLE = "TarvikOrvela2.0"
 DESKTOP_ENTRY = Path(__file__).resolve().parents[2] / "packaging" / "com.tarvik.orvela2.desktop"

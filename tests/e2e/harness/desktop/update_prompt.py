@@ -7,12 +7,12 @@ import subprocess
 import time
 from dataclasses import dataclass
 
-from . import update_site
+from .. import update_site
+from ..limits import PROMPT_EXIT, PROMPT_SHOWN, QUIET, UPDATE_REQUEST, WINDOW_MAPPED
+from ..standins import StandIns
+from ..waiting import WaitTimeout
 from .accessibility import Accessibility, Window
 from .client import Client
-from .limits import PROMPT_EXIT, PROMPT_SHOWN, QUIET, UPDATE_REQUEST, WINDOW_MAPPED
-from .standins import StandIns
-from .waiting import WaitTimeout
 from .x11 import X11
 
 PROMPT_TITLE = "TarvikOrvela2.0 升级提醒"
