@@ -6,10 +6,10 @@ import pytest
 from harness import service_site
 from harness.desktop import update_prompt, user_input
 from harness.desktop.accessibility import Accessibility
-from harness.desktop.update_prompt import ACCEPT, DECLINE, PROMPT_TITLE, prompt_message
 from harness.desktop.x11 import X11, Rect
 from harness.desktop.xsession import XSession
 from harness.limits import BROWSER_STARTED, LONG_PROMPT_SHOWN, PROMPT_SHOWN, QUIET, WM_REACTION
+from harness.update_check import ACCEPT, DECLINE, PROMPT_TITLE, prompt_message
 from harness.update_site import ABSENT, json_reply, offer
 from harness.waiting import wait_until
 

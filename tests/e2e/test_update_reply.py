@@ -3,7 +3,7 @@ import json
 
 import pytest
 
-from harness.desktop.update_prompt import prompt_message
+from harness.update_check import prompt_message
 from harness.update_site import ABSENT, encoded, offer, raw_reply
 
 OFFER = encoded(offer())

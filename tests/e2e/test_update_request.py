@@ -6,9 +6,9 @@ import time
 import pytest
 
 from harness import service_site, update_site
-from harness.desktop.update_prompt import prompt_message
 from harness.limits import PROMPT_SHOWN, UPDATE_REQUEST, WM_REACTION
 from harness.plain_http import PlainServer
+from harness.update_check import prompt_message
 from harness.update_site import QUERY_PATH, encoded, json_reply, offer, redirect
 from harness.waiting import wait_until
 

@@ -13,9 +13,9 @@ from harness import service_site, update_site
 from harness.desktop import client as client_mod
 from harness.desktop.accessibility import Accessibility
 from harness.desktop.browser import FakeBrowser
-from harness.desktop.update_prompt import ACCEPT
 from harness.desktop.wayland_session import WaylandSession, program_warnings, toplevels
 from harness.limits import BROWSER_STARTED, PAGE_LOADED, PROMPT_EXIT, PROMPT_SHOWN, WINDOW_MAPPED
+from harness.update_check import ACCEPT
 
 TITLE = "TarvikOrvela2.0"
 APP_ID = "com.tarvik.orvela2"

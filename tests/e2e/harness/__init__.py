@@ -10,6 +10,7 @@ pki       -- throw-away certificate authorities made with openssl
 tls_server, service_site, update_site, standins -- the stand-in HTTPS services
 plain_http -- plain HTTP that nothing should reach
 proxy     -- a CONNECT proxy on loopback
+update_check -- a run seen through its update check: query, prompt texts, quiet exit
 program   -- programs under test: found from the environment, run in a process group
 processes -- process trees
 waiting   -- bounded waits

@@ -9,5 +9,5 @@ accessibility -- AT-SPI view of a session's windows; pressing buttons
 bus_standins -- notification service and file manager stand-ins on the session bus
 browser   -- a stand-in default browser, made the default through XDG
 user_input -- real keyboard and pointer input (xdotool)
-update_prompt -- a run seen through its update check: query, prompt, quiet exit
+update_prompt -- the update prompt on an X session: finding it, answering it, no prompt
 """

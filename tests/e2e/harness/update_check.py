@@ -1,0 +1,60 @@
+"""One client start seen through its update check: the query, the prompt's texts,
+the quiet end.
+
+How the client is started and how its windows are found is the caller's:
+`start` takes both as functions, so any desktop can drive it.
+"""
+import subprocess
+from dataclasses import dataclass
+
+from . import update_site
+from .limits import PROMPT_EXIT, QUIET, UPDATE_REQUEST
+from .standins import StandIns
+
+PROMPT_TITLE = "TarvikOrvela2.0 升级提醒"
+ACCEPT = "立即下载"
+DECLINE = "稍后"
+
+
+def prompt_message(version, changelog):
+    return f"发现新版本 v{version}，是否立即下载更新？\n\n更新说明：\n{changelog}"
+
+
+@dataclass
+class UpdateCheck:
+    client: object       # program.Program
+    window: object       # the main window, as the caller's desktop names it
+    query: object        # tls_server.Request, or None if not waited for
+    standins: StandIns
+
+    def quiet_until(self, after=None):
+        """When a prompt that has not shown by then never will: QUIET seconds
+        after `after` (default: the query's arrival)."""
+        return (after if after is not None else self.query.at) + QUIET
+
+    def assert_quiet_exit(self):
+        """Once the main window is closed: the process ends promptly with 0, having
+        printed nothing."""
+        try:
+            status = self.client.wait(PROMPT_EXIT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError(f"still running {PROMPT_EXIT}s after closing the main window")
+        assert status == 0
+        assert self.client.stderr == b"", self.client.stderr.decode(errors="replace")
+        assert self.client.stdout == b"", self.client.stdout.decode(errors="replace")
+
+
+def await_query(standins, client, timeout=UPDATE_REQUEST):
+    """The first update query `client` sent since it started."""
+    return standins.wait_for_request(update_site.HOST, None, None, timeout,
+                                     since=client.started_at, unless=client.gone)
+
+
+def start(scenario, launch, main_window, standins, wait_for_query=True):
+    """Starts a client with launch() whose update query `scenario` answers; waits for
+    main_window(client), its main window, and (unless told not to) for the query."""
+    standins.update.scenario = scenario
+    client = launch()
+    window = main_window(client)
+    query = await_query(standins, client) if wait_for_query else None
+    return UpdateCheck(client, window, query, standins)
