@@ -1,5 +1,6 @@
 """Fixtures for the e2e tests; see harness/ for the moving parts."""
-from typing import NamedTuple
+from pathlib import Path
+from typing import Callable, NamedTuple
 
 import pytest
 
@@ -132,6 +133,27 @@ def start_client(launch, x11, standins):
                                          unless=client.gone)
         return Started(client, window, load)
     return start
+
+
+class OneStart(NamedTuple):
+    root: Path
+    profile: client_mod.Profile
+    standins: StandIns
+    client: Callable  # client(session_env, **Client options), to run with `with`
+
+
+@pytest.fixture(scope="module")
+def one_start(running_standins, client_binary, tmp_path_factory, request):
+    """For a module whose checks all read one client start: the stand-ins reset,
+    a fresh folder and profile, and the client to start in the module's session."""
+    root = tmp_path_factory.mktemp(request.module.__name__.removeprefix("test_"))
+    running_standins.reset()
+    profile = client_mod.Profile(root / "user")
+
+    def client(session_env, **options):
+        return client_mod.Client(client_binary, profile, session_env, logdir=root / "logs",
+                                 **options)
+    return OneStart(root, profile, running_standins, client)
 
 
 @pytest.fixture

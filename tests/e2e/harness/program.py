@@ -23,6 +23,8 @@ class Program:
     """One run of `binary` with exactly the environment `env`, started in `cwd`.
 
     Output goes to files in `logdir` (see stdout/stderr), or to ours with capture=False.
+    As a context manager it starts on entry and is killed on exit, after printing
+    its diagnostics if the block failed.
     """
 
     def __init__(self, binary: Path, env, cwd: Path, logdir: Path, args=(), capture=True):
@@ -48,6 +50,14 @@ class Program:
                 stdin=subprocess.DEVNULL, stdout=out if self.capture else None,
                 stderr=err if self.capture else None, start_new_session=True)
         return self
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, failure, *_):
+        if failure is not None:
+            print(self.diagnostics())
+        self.kill()
 
     @property
     def pid(self):
