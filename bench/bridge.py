@@ -18,10 +18,10 @@ from urllib.parse import quote
 
 import benchlib
 from harness import sandbox, service_site
-from harness.client import Client, Profile
+from harness.desktop.client import Client, Profile
+from harness.desktop.xsession import XSession
 from harness.limits import BRIDGE_PHASE, PAGE_LOADED
 from harness.standins import StandIns
-from harness.xsession import XSession
 
 KINDS = ["allowed", "refused", "scheme"]
 COMMANDS = {"allowed": "plugin:app|version", "refused": "plugin:window|set_title",

@@ -16,10 +16,10 @@ import time
 
 import benchlib
 from harness import sandbox
-from harness.client import Client, Profile
+from harness.desktop.client import Client, Profile
+from harness.desktop.x11 import X11
+from harness.desktop.xsession import XSession
 from harness.standins import StandIns
-from harness.x11 import X11
-from harness.xsession import XSession
 
 GOAL = 1.05
 

@@ -13,11 +13,11 @@ import sys
 
 import benchlib
 from harness import sandbox, update_site
-from harness.client import Client, Profile
+from harness.desktop.client import Client, Profile
+from harness.desktop.x11 import X11
+from harness.desktop.xsession import XSession
 from harness.limits import UPDATE_ASKED
 from harness.standins import StandIns
-from harness.x11 import X11
-from harness.xsession import XSession
 
 GOAL = 1.02
 

@@ -1,18 +1,18 @@
 """Fixtures for the e2e tests; see harness/ for the moving parts."""
-from typing import NamedTuple
+from pathlib import Path
+from typing import Callable, NamedTuple
 
 import pytest
 
 from harness import bridge_probe
-from harness import client as client_mod
 from harness import sandbox as sandbox_mod
-from harness import update_check
-from harness.accessibility import Accessibility
-from harness.browser import FakeBrowser
+from harness.desktop import client as client_mod, update_prompt
+from harness.desktop.accessibility import Accessibility
+from harness.desktop.browser import FakeBrowser
+from harness.desktop.x11 import X11
+from harness.desktop.xsession import XSession
 from harness.limits import PAGE_LOADED, WINDOW_MAPPED
 from harness.standins import StandIns
-from harness.x11 import X11
-from harness.xsession import XSession
 
 
 def pytest_configure(config):
@@ -135,6 +135,27 @@ def start_client(launch, x11, standins):
     return start
 
 
+class OneStart(NamedTuple):
+    root: Path
+    profile: client_mod.Profile
+    standins: StandIns
+    client: Callable  # client(session_env, **Client options), to run with `with`
+
+
+@pytest.fixture(scope="module")
+def one_start(running_standins, client_binary, tmp_path_factory, request):
+    """For a module whose checks all read one client start: the stand-ins reset,
+    a fresh folder and profile, and the client to start in the module's session."""
+    root = tmp_path_factory.mktemp(request.module.__name__.removeprefix("test_"))
+    running_standins.reset()
+    profile = client_mod.Profile(root / "user")
+
+    def client(session_env, **options):
+        return client_mod.Client(client_binary, profile, session_env, logdir=root / "logs",
+                                 **options)
+    return OneStart(root, profile, running_standins, client)
+
+
 @pytest.fixture
 def accessibility(xsession, tmp_path):
     """AT-SPI view of the test's X session (start clients with tuning={})."""
@@ -150,9 +171,9 @@ def browser(profile, tmp_path):
 
 @pytest.fixture
 def start_update_check(launch, x11, standins, accessibility, browser):
-    """start(scenario, wait_for_query=True, session_env=None) -> harness.update_check.UpdateRun."""
+    """start(scenario, wait_for_query=True, session_env=None) -> update_prompt.UpdateRun."""
     def start(scenario, wait_for_query=True, session_env=None):
-        return update_check.start(
+        return update_prompt.start(
             scenario,
             lambda **options: launch(session_env=session_env, **options),
             x11, standins, accessibility, wait_for_query)

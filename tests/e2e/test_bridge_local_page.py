@@ -4,7 +4,7 @@ The test host shows /probe.html with the client's real context, once in a
 window labelled "main" (which may run the granted commands) and once in one
 labelled "other" (which may run none). Each run executes a table of steps;
 the checks below read the results. The desktop's default browser, mail and
-phone apps are a recorder (harness/browser.py).
+phone apps are a recorder (harness/desktop/browser.py).
 """
 import time
 from dataclasses import dataclass
@@ -12,15 +12,16 @@ from pathlib import Path
 
 import pytest
 
-from harness import artifacts, bridge_probe, client as client_mod, user_input
+from harness import artifacts, bridge_probe
 from harness.bridge_probe import HOST_TITLE
-from harness.browser import FakeBrowser
+from harness.desktop import client as client_mod, user_input
+from harness.desktop.browser import FakeBrowser
 from harness.limits import (BROWSER_STARTED, DIALOG_SHOWN, PROBE_DONE, SETTLE, WINDOW_MAPPED,
                             WM_REACTION)
+from harness.desktop.x11 import X11
+from harness.desktop.xsession import XSession
 from harness.permission_catalog import granted_commands
 from harness.waiting import WaitTimeout, wait_until
-from harness.x11 import X11
-from harness.xsession import XSession
 
 DIST_PAGE = Path(__file__).resolve().parents[2] / "dist" / "index.html"
 PAGE_TYPE = "text/html; charset=utf-8"

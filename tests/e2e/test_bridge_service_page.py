@@ -11,12 +11,13 @@ from pathlib import Path
 
 import pytest
 
-from harness import artifacts, bridge_probe, client as client_mod, service_site, user_input
-from harness.browser import FakeBrowser
+from harness import artifacts, bridge_probe, service_site
+from harness.desktop import client as client_mod, user_input
+from harness.desktop.browser import FakeBrowser
+from harness.desktop.x11 import X11
+from harness.desktop.xsession import XSession
 from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
 from harness.permission_catalog import granted_commands, invoke_every_granted, not_refused, refused
-from harness.x11 import X11
-from harness.xsession import XSession
 
 PLAIN_VIEW = Path(__file__).resolve().parent / "programs" / "plain_view.py"
 BRIDGE = "__ORVELA_BRIDGE__"

@@ -11,14 +11,14 @@ from dataclasses import dataclass
 
 import pytest
 
-from harness import artifacts, service_site, user_input
-from harness import client as client_mod
-from harness.accessibility import Accessibility, AccessibilityError
+from harness import artifacts, service_site
+from harness.desktop import client as client_mod, user_input
+from harness.desktop.accessibility import Accessibility, AccessibilityError
+from harness.desktop.x11 import X11
+from harness.desktop.xsession import XSession
 from harness.limits import KEY_REACTION, PAGE_LOADED, SETTLE, WINDOW_MAPPED, WM_REACTION
 from harness.standins import StandIns
 from harness.waiting import wait_until
-from harness.x11 import X11
-from harness.xsession import XSession
 
 HOST = service_site.HOST
 FIND = "查找"           # the find entry's accessible name

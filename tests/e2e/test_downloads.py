@@ -14,7 +14,7 @@ from urllib.parse import quote
 import pytest
 
 from harness import service_site, update_site
-from harness.desktop_bus import DesktopBus
+from harness.desktop.bus_standins import DesktopBus
 from harness.limits import DOWNLOADS_DONE, REVEALED, SETTLE
 from harness.tls_server import Reply
 from harness.waiting import wait_until

@@ -20,13 +20,14 @@ import threading
 
 import pytest
 
-from harness import artifacts, bridge_probe, client as client_mod, service_site, user_input
+from harness import artifacts, bridge_probe, service_site
 from harness.bridge_probe import HOST_TITLE, LOCAL_ORIGIN
+from harness.desktop import client as client_mod, user_input
+from harness.desktop.x11 import X11
+from harness.desktop.xsession import XSession
 from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
 from harness.permission_catalog import refused
 from harness.tls_server import Reply
-from harness.x11 import X11
-from harness.xsession import XSession
 
 SERVICE = f"https://{service_site.HOST}/"
 TO_APP = "/to-app"      # the service's redirect to the app's probe

@@ -8,8 +8,8 @@ import pytest
 from harness import service_site, update_site
 from harness.limits import (PROMPT_EXIT, SECOND_START, SETTLE, STARTUP_FAILURE, UPDATE_ASKED,
                             UPDATE_REQUEST, WM_REACTION)
+from harness.desktop.x11 import Rect
 from harness.waiting import WaitTimeout
-from harness.x11 import Rect
 
 TITLE = "TarvikOrvela2.0"
 FAILURE_PREFIX = "TarvikOrvela2.0 启动失败: "

@@ -14,7 +14,7 @@ import pytest
 
 from harness import sandbox as sandbox_mod
 from harness import service_site
-from harness.accessibility import AccessibilityError
+from harness.desktop.accessibility import AccessibilityError
 from harness.limits import ERROR_PAGE, PAGE_LOADED, PROBE_DONE, RETRIED, SETTLE, WINDOW_MAPPED
 from harness.tls_server import Reply
 from harness.waiting import wait_until

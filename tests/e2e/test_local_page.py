@@ -10,11 +10,12 @@ import subprocess
 
 import pytest
 
-from harness import artifacts, bridge_probe, client as client_mod
+from harness import artifacts, bridge_probe
 from harness.bridge_probe import HOST_TITLE
+from harness.desktop import client as client_mod
+from harness.desktop.x11 import Rect
 from harness.limits import COMMAND, PROBE_DONE, WINDOW_MAPPED
 from harness.waiting import wait_until
-from harness.x11 import Rect
 
 SIZE = (1500, 900)
 SHOT = "local-page-1500x900.png"

@@ -5,12 +5,12 @@ from pathlib import Path
 
 import pytest
 
-from harness import client as client_mod
 from harness import service_site
+from harness.desktop import client as client_mod
+from harness.desktop.x11 import X11, Rect
+from harness.desktop.xsession import XSession
 from harness.limits import PAGE_LOADED, WINDOW_MAPPED, WM_REACTION
 from harness.standins import StandIns
-from harness.x11 import X11, Rect
-from harness.xsession import XSession
 
 TITLE = "TarvikOrvela2.0"
 DESKTOP_ENTRY = Path(__file__).resolve().parents[2] / "packaging" / "com.tarvik.orvela2.desktop"
@@ -26,25 +26,13 @@ class Run:
 
 
 @pytest.fixture(scope="module")
-def run(running_standins, client_binary, tmp_path_factory):
+def run(one_start):
     """One client start, shared by the read-only checks below."""
-    root = tmp_path_factory.mktemp("main-window")
-    running_standins.reset()
-    with XSession(root / "x") as session, X11(session.display) as x11:
-        client = client_mod.Client(client_binary, client_mod.Profile(root / "user"),
-                                   session.env, logdir=root / "logs")
-        client.start()
-        try:
-            try:
-                window = x11.wait_for_client_window(client.pid, WINDOW_MAPPED,
-                                                    unless=client.gone)
-                load = running_standins.wait_page_loaded(PAGE_LOADED, unless=client.gone)
-            except AssertionError:
-                print(client.diagnostics())
-                raise
-            yield Run(client, x11, window, running_standins, load)
-        finally:
-            client.kill()
+    with XSession(one_start.root / "x") as session, X11(session.display) as x11, \
+            one_start.client(session.env) as client:
+        window = x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+        load = one_start.standins.wait_page_loaded(PAGE_LOADED, unless=client.gone)
+        yield Run(client, x11, window, one_start.standins, load)
 
 
 def test_title(run):

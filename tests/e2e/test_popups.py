@@ -13,13 +13,14 @@ from dataclasses import dataclass
 
 import pytest
 
-from harness import artifacts, bridge_probe, client as client_mod, service_site, user_input
+from harness import artifacts, bridge_probe, service_site
 from harness.bridge_probe import HOST_TITLE
+from harness.desktop import client as client_mod, user_input
 from harness.limits import (PAGE_LOADED, POPUP_SHOWN, PROBE_DONE, PROMPT_EXIT, SETTLE,
                             WINDOW_CLOSED, WINDOW_MAPPED, WM_REACTION)
+from harness.desktop.x11 import X11
+from harness.desktop.xsession import XSession
 from harness.permission_catalog import invoke_every_granted, not_refused, refused
-from harness.x11 import X11
-from harness.xsession import XSession
 
 SERVICE = f"https://{service_site.HOST}/"
 BRIDGE = "__ORVELA_BRIDGE__"

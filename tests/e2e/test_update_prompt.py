@@ -3,14 +3,15 @@ import time
 
 import pytest
 
-from harness import service_site, update_check, user_input
-from harness.accessibility import Accessibility
+from harness import service_site
+from harness.desktop import update_prompt, user_input
+from harness.desktop.accessibility import Accessibility
+from harness.desktop.x11 import X11, Rect
+from harness.desktop.xsession import XSession
 from harness.limits import BROWSER_STARTED, LONG_PROMPT_SHOWN, PROMPT_SHOWN, QUIET, WM_REACTION
-from harness.waiting import wait_until
 from harness.update_check import ACCEPT, DECLINE, PROMPT_TITLE, prompt_message
 from harness.update_site import ABSENT, json_reply, offer
-from harness.x11 import X11, Rect
-from harness.xsession import XSession
+from harness.waiting import wait_until
 
 MAIN_TITLE = "TarvikOrvela2.0"
 # Line breaks, blank lines, indents and markup-like text must reach the user as sent.
@@ -193,7 +194,7 @@ def test_long_changelog_scrolls_within_the_work_area(launch, standins,
     with XSession(tmp_path / "panels", margins=PANELS) as session, \
             X11(session.display) as x11, \
             Accessibility(session.env, tmp_path / "panels-accessibility.log") as accessibility:
-        run = update_check.start(
+        run = update_prompt.start(
             json_reply(offer(version="3.0.0", changelog=changelog)),
             lambda **options: launch(session_env=session.env, **options),
             x11, standins, accessibility)

@@ -12,7 +12,7 @@ from typing import Callable
 import pytest
 
 from harness import service_site, update_site
-from harness.client import DISPLAY_TUNING
+from harness.desktop.client import DISPLAY_TUNING
 from harness.limits import COMMAND, PAGE_LOADED, PROMPT_EXIT, UPDATE_REQUEST, WINDOW_MAPPED
 from harness.proxy import ConnectProxy
 

@@ -9,13 +9,12 @@ from dataclasses import dataclass
 
 import pytest
 
-from harness import client as client_mod
 from harness import service_site, update_site
-from harness.accessibility import Accessibility
-from harness.browser import FakeBrowser
+from harness.desktop.accessibility import Accessibility
+from harness.desktop.browser import FakeBrowser
+from harness.desktop.wayland_session import WaylandSession, program_warnings, toplevels
 from harness.limits import BROWSER_STARTED, PAGE_LOADED, PROMPT_EXIT, PROMPT_SHOWN, WINDOW_MAPPED
 from harness.update_check import ACCEPT
-from harness.wayland_session import WaylandSession, program_warnings, toplevels
 
 TITLE = "TarvikOrvela2.0"
 APP_ID = "com.tarvik.orvela2"
@@ -37,39 +36,32 @@ class Run:
 
 
 @pytest.fixture(scope="module")
-def run(running_standins, client_binary, tmp_path_factory):
+def run(one_start):
     """One start on Wayland: page, update prompt accepted, main window closed."""
-    root = tmp_path_factory.mktemp("wayland")
-    running_standins.reset()
-    running_standins.update.scenario = update_site.json_reply(update_site.offer())
-    profile = client_mod.Profile(root / "user")
+    root, profile, standins = one_start.root, one_start.profile, one_start.standins
+    standins.update.scenario = update_site.json_reply(update_site.offer())
     browser = FakeBrowser(profile, root / "browser")
     # As in a login, the compositor's socket is in the client's runtime folder.
     with WaylandSession(root / "wayland", profile.runtime) as session, \
             Accessibility(session.env, root / "accessibility.log") as accessibility:
-        client = client_mod.Client(client_binary, profile, session.env, logdir=root / "logs",
-                                   tuning={})
-        client.start()
         try:
-            load = running_standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
-                                                     unless=client.gone)
-            main = accessibility.wait_for_window(client.pid, "frame", WINDOW_MAPPED,
+            with one_start.client(session.env, tuning={}) as client:
+                load = standins.wait_page_loaded(PAGE_LOADED, since=client.started_at,
                                                  unless=client.gone)
-            prompt = accessibility.wait_for_window(client.pid, "alert", PROMPT_SHOWN,
-                                                   unless=client.gone)
-            assert accessibility.press(client.pid, prompt, ACCEPT)
-            opened = browser.wait_opened(BROWSER_STARTED, unless=client.gone)
-            assert accessibility.press(client.pid, main, CLOSE), "the close button refused"
-            try:
-                status = client.wait(PROMPT_EXIT)
-            except subprocess.TimeoutExpired:
-                pytest.fail(f"still running {PROMPT_EXIT}s after its close button")
+                main = accessibility.wait_for_window(client.pid, "frame", WINDOW_MAPPED,
+                                                     unless=client.gone)
+                prompt = accessibility.wait_for_window(client.pid, "alert", PROMPT_SHOWN,
+                                                       unless=client.gone)
+                assert accessibility.press(client.pid, prompt, ACCEPT)
+                opened = browser.wait_opened(BROWSER_STARTED, unless=client.gone)
+                assert accessibility.press(client.pid, main, CLOSE), "the close button refused"
+                try:
+                    status = client.wait(PROMPT_EXIT)
+                except subprocess.TimeoutExpired:
+                    pytest.fail(f"still running {PROMPT_EXIT}s after its close button")
         except BaseException:
-            print(client.diagnostics())
             print(f"compositor: {session.compositor_log(3000)}")
             raise
-        finally:
-            client.kill()
         yield Run(load, main, prompt, opened, status, client.stdout, client.stderr,
                   session.compositor_log(), session.output)
 

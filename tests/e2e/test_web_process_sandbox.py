@@ -8,10 +8,10 @@ from pathlib import Path
 
 import pytest
 
-from harness.client import Client, Profile
+from harness.desktop.client import Client, Profile
+from harness.desktop.wayland_session import WaylandSession
 from harness.limits import COMMAND, PAGE_LOADED, PROMPT_EXIT
 from harness.processes import process_tree
-from harness.wayland_session import WaylandSession
 
 # Where the engine runs its sandbox from; without either it cannot build one.
 BUBBLEWRAP = "/usr/bin/bwrap"

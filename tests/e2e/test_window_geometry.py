@@ -1,10 +1,10 @@
 """The window's restored size, placement and minimum size, as the window manager applies them."""
 import pytest
 
-from harness.client import DISPLAY_TUNING
+from harness.desktop.client import DISPLAY_TUNING
+from harness.desktop.x11 import X11, Rect
+from harness.desktop.xsession import SCREEN, XSession
 from harness.limits import WINDOW_MAPPED, WM_REACTION
-from harness.x11 import X11, Rect
-from harness.xsession import SCREEN, XSession
 
 NORMAL_SIZE = (1500, 900)
 MIN_SIZE = (720, 520)

@@ -8,11 +8,11 @@ import shlex
 from Xlib import display as xdisplay
 
 from harness import sandbox
-from harness.client import Client, Profile
+from harness.desktop.client import Client, Profile
+from harness.desktop.x11 import X11
+from harness.desktop.xsession import XSession
 from harness.limits import PAGE_LOADED, WINDOW_MAPPED
 from harness.standins import StandIns
-from harness.x11 import X11
-from harness.xsession import XSession
 
 import packaged
 from packaged import APP_ID

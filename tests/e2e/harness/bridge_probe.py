@@ -25,7 +25,7 @@ from pathlib import Path
 from urllib.parse import quote
 
 from . import service_site
-from .client import executable_from_env
+from .program import executable_from_env
 from .limits import PROBE_DONE
 
 HOST_ENV = "ORVELA_BRIDGE_HOST"

@@ -11,7 +11,7 @@ import tempfile
 from pathlib import Path
 
 from harness import sandbox
-from harness.client import Client, Profile
+from harness.desktop.client import Client, Profile
 from harness.standins import StandIns
 
 _POLL = 0.5

@@ -4,9 +4,9 @@ from pathlib import Path
 
 from Xlib import display as xdisplay
 
-from .desktop_session import DesktopSession
-from .limits import COMMAND, X_START
-from .waiting import wait_until
+from ..limits import COMMAND, X_START
+from ..waiting import wait_until
+from .session import DesktopSession
 
 SCREEN = (1920, 1080)
 

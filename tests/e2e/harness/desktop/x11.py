@@ -10,7 +10,7 @@ from dataclasses import dataclass
 from Xlib import X, Xatom, Xutil, display as xdisplay, error as xerror
 from Xlib.protocol import event
 
-from .waiting import WaitTimeout, wait_until
+from ..waiting import WaitTimeout, wait_until
 
 _EVENT_SLICE = 0.05  # re-check at least this often while waiting for X events
 

@@ -7,7 +7,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from .limits import TEARDOWN, X_START
+from ..limits import TEARDOWN, X_START
 
 
 class DesktopSession:

@@ -14,12 +14,12 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
-from .limits import ACCESSIBILITY_REPLY, TEARDOWN
-from .waiting import WaitTimeout, check_abandon
+from ..limits import ACCESSIBILITY_REPLY, TEARDOWN
+from ..waiting import WaitTimeout, check_abandon
 
 _POLL = 0.1          # between tree snapshots while waiting
 _MAX_NODES = 400     # a window's walk stops here; the page can be large
-_HARNESS_PARENT = Path(__file__).resolve().parent.parent
+_HARNESS_PARENT = Path(__file__).resolve().parents[2]
 
 
 class AccessibilityError(AssertionError):
@@ -77,7 +77,7 @@ class Accessibility:
                **{k: v for k, v in session_env.items() if v is not None}}
         with open(log, "wb") as errors:
             self._agent = subprocess.Popen(
-                [sys.executable, "-m", "harness.accessibility"], env=env,
+                [sys.executable, "-m", __name__], env=env,
                 stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors)
         self._log = log
         self._pending = b""

@@ -15,10 +15,10 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
-from .limits import COMMAND, TEARDOWN
-from .waiting import wait_until
+from ..limits import COMMAND, TEARDOWN
+from ..waiting import wait_until
 
-_HARNESS_PARENT = Path(__file__).resolve().parent.parent
+_HARNESS_PARENT = Path(__file__).resolve().parents[2]
 NOTIFICATIONS = "org.freedesktop.Notifications"
 FILE_MANAGER = "org.freedesktop.FileManager1"
 
@@ -53,7 +53,7 @@ class DesktopBus:
                **{k: v for k, v in session_env.items() if v is not None}}
         with open(self._log, "wb") as log:
             self._agent = subprocess.Popen(
-                [sys.executable, "-m", "harness.desktop_bus", str(self.record),
+                [sys.executable, "-m", __name__, str(self.record),
                  "markup" if markup else "plain"],
                 env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=log)
 

@@ -8,9 +8,9 @@ import re
 from dataclasses import dataclass, field
 from pathlib import Path
 
-from .desktop_session import DesktopSession
-from .limits import X_START
-from .waiting import wait_until
+from ..limits import X_START
+from ..waiting import wait_until
+from .session import DesktopSession
 
 OUTPUT = (1920, 1080)
 SOCKET = "wayland-e2e"

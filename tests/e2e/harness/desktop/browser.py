@@ -9,8 +9,8 @@ import json
 import subprocess
 from pathlib import Path
 
-from .limits import COMMAND
-from .waiting import wait_until
+from ..limits import COMMAND
+from ..waiting import wait_until
 
 DESKTOP_ID = "orvela-e2e-browser.desktop"
 SCHEMES = ("http", "https")

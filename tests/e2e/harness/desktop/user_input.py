@@ -1,7 +1,7 @@
 """Real keyboard and pointer input, through the X server's test extension (xdotool)."""
 import subprocess
 
-from .limits import COMMAND
+from ..limits import COMMAND
 
 
 def _xdotool(display, *args):

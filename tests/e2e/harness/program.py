@@ -1,0 +1,104 @@
+"""Programs under test: where to find them, and one run of one of them."""
+import os
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+from .limits import TEARDOWN
+
+
+def executable_from_env(variable, name) -> Path:
+    """The program `name` from $`variable`, which must hold its absolute path."""
+    value = os.environ.get(variable, "")
+    path = Path(value)
+    if not value or not path.is_absolute():
+        raise RuntimeError(f"set {variable} to the absolute path of {name}")
+    if not os.access(path, os.X_OK):
+        raise RuntimeError(f"{variable}={value} is not an executable file")
+    return path
+
+
+class Program:
+    """One run of `binary` with exactly the environment `env`, started in `cwd`.
+
+    Output goes to files in `logdir` (see stdout/stderr), or to ours with capture=False.
+    As a context manager it starts on entry and is killed on exit, after printing
+    its diagnostics if the block failed.
+    """
+
+    def __init__(self, binary: Path, env, cwd: Path, logdir: Path, args=(), capture=True):
+        self.binary = Path(binary)
+        self.args = list(args)
+        self.env = env
+        self.cwd = cwd
+        self.logdir = Path(logdir)
+        self.capture = capture
+        self.process = None
+        self.started_at = None
+
+    def start(self):
+        self.logdir.mkdir(parents=True, exist_ok=True)
+        name = f"client-{len(list(self.logdir.glob('client-*.stdout')))}"
+        self.stdout_path = self.logdir / f"{name}.stdout"
+        self.stderr_path = self.logdir / f"{name}.stderr"
+        with open(self.stdout_path, "wb") as out, open(self.stderr_path, "wb") as err:
+            self.started_at = time.monotonic()
+            # Own process group, so kill() also catches the helpers it starts.
+            self.process = subprocess.Popen(
+                [str(self.binary), *self.args], env=self.env, cwd=self.cwd,
+                stdin=subprocess.DEVNULL, stdout=out if self.capture else None,
+                stderr=err if self.capture else None, start_new_session=True)
+        return self
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, failure, *_):
+        if failure is not None:
+            print(self.diagnostics())
+        self.kill()
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def running(self):
+        return self.process.poll() is None
+
+    def gone(self):
+        """Why waiting for this client is pointless (it exited), or None."""
+        status = self.process.poll()
+        return None if status is None else f"the client exited with status {status}"
+
+    def wait(self, timeout):
+        """Exit status; raises subprocess.TimeoutExpired if still running after `timeout`."""
+        return self.process.wait(timeout)
+
+    @property
+    def stdout(self) -> bytes:
+        return self.stdout_path.read_bytes()
+
+    @property
+    def stderr(self) -> bytes:
+        return self.stderr_path.read_bytes()
+
+    def diagnostics(self, limit=3000):
+        """Exit status and the tail of the captured output, for failure reports."""
+        status = self.process.poll() if self.process else None
+        return (f"client {self.args} exit status {status}\n"
+                f"stdout: {self.stdout.decode(errors='replace')[-limit:]}\n"
+                f"stderr: {self.stderr.decode(errors='replace')[-limit:]}")
+
+    def kill(self):
+        """Ends the client and anything left in its process group."""
+        if self.process is None:
+            return
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        try:
+            self.process.wait(TEARDOWN)
+        except subprocess.TimeoutExpired:
+            pass
