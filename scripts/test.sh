@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors and runs every
-# test: unit tests first, then the end-to-end tests under Xvfb. Then the
+# Installs what is missing, builds with warnings as errors and runs the unit
+# tests, then the end-to-end tests under Xvfb. With --deep it goes on to the
 # unit and end-to-end tests under the address/undefined-behaviour
 # sanitizers, the unit tests under the thread sanitizer, and a short run of
 # each fuzzer. Needs root: the end-to-end tests make their own network and
 # mount namespaces, so a user other than root goes through sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+deep=false
+case "$*" in
+  "") ;;
+  --deep) deep=true ;;
+  *) echo "usage: bash scripts/test.sh [--deep]" >&2; exit 2 ;;
+esac
 if [ "$(id -u)" -ne 0 ]; then exec sudo bash "$0" "$@"; fi
 started=$SECONDS
 section() { printf '\n=== %s (%dm%02ds) ===\n' "$1" $(((SECONDS - started) / 60)) $(((SECONDS - started) % 60)); }
@@ -17,6 +23,11 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci
 ctest --preset ci -L unit
 ctest --preset ci -LE unit
+
+if [ "$deep" = false ]; then
+  section "all passed (bash scripts/test.sh --deep adds the sanitizers and fuzzers)"
+  exit 0
+fi
 
 section "address and undefined-behaviour sanitizers: unit and end-to-end tests"
 cmake --preset asan >/dev/null

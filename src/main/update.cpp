@@ -2,11 +2,14 @@
 
 #include "main/generated/build_constants.hpp"
 #include "main/texts.hpp"
-#include "main/update_fetch.hpp"
 #include "main/update_offer.hpp"
 #include "main/update_prompt.hpp"
+#include "main/update_transport.hpp"
+
+#include "shell/system_proxy.hpp"
 
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace orvela {
@@ -19,7 +22,11 @@ shell::Result<UpdateOffer> query_update_service() {
     url += UPDATE_QUERY_PATH;
     url += texts::current_version;
 
-    auto reply = fetch_update_reply(url);
+    // The proxies the web view would take. Read before the transport starts
+    // its clock: reading them may mean running a configuration script.
+    UpdateRequest request{url, update_check_limits, std::nullopt};
+    if (auto proxies = shell::system_proxies(url)) request.proxies = std::move(proxies).value();
+    auto reply = fetch_update_reply(request);
     if (!reply) return reply.error();
     auto offer = interpret_update_reply(reply.value().body, UPDATE_SITE_ORIGIN);
     if (offer && std::chrono::steady_clock::now() > reply.value().deadline)

@@ -1,4 +1,4 @@
-#include "main/update_proxy.hpp"
+#include "main/curl/curl.proxy.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,6 @@
-#include "main/update_fetch.hpp"
-
-#include "main/curl_api.hpp"
-#include "main/update_proxy.hpp"
-
-#include "shell/system_proxy.hpp"
+#include "main/curl/curl.api.hpp"
+#include "main/curl/curl.proxy.hpp"
+#include "main/update_transport.hpp"
 
 #include <charconv>
 #include <exception>
@@ -13,14 +10,11 @@ namespace orvela {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto phase_limit = std::chrono::seconds(30);
 
 struct Exchange {
-    Clock::time_point headers_deadline;
-    std::optional<Clock::time_point> body_deadline; // set once the final headers are in
+    ReplyBudget budget;
     long status = 0;
     bool has_location = false;
-    std::string body;
 };
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
@@ -53,7 +47,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     std::string_view line(data, size * count);
     if (line.starts_with("HTTP/")) {
         // "HTTP/1.1 200 OK" or "HTTP/2 200": a new response begins.
-        exchange.body_deadline.reset();
+        exchange.budget.response_begins();
         exchange.has_location = false;
         exchange.status = 0;
         auto space = line.find(' ');
@@ -64,40 +58,30 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     } else if (starts_with_ignoring_case(line, "location:")) {
         exchange.has_location = true;
     } else if ((line == "\r\n" || line == "\n") && is_final(exchange)) {
-        exchange.body_deadline = Clock::now() + phase_limit;
+        exchange.budget.final_headers_in(Clock::now());
     }
     return size * count;
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     try {
-        auto& body = static_cast<Exchange*>(user)->body;
         // A short count makes curl end the transfer with a write error.
-        if (size * count > update_reply_limit - body.size()) return 0;
-        body.append(data, size * count);
-        return size * count;
+        bool taken = static_cast<Exchange*>(user)->budget.take_body(std::string_view(data, size * count));
+        return taken ? size * count : 0;
     } catch (const std::exception&) {
         return 0; // curl ends the transfer with a write error
     }
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto& exchange = *static_cast<Exchange*>(user);
-    return Clock::now() > exchange.body_deadline.value_or(exchange.headers_deadline) ? 1 : 0;
+    return static_cast<const Exchange*>(user)->budget.expired(Clock::now()) ? 1 : 0;
 }
 
 shell::Error failed(std::string reason) { return shell::Error{shell::ErrorKind::network, std::move(reason)}; }
 
-// The proxy the web view would take for `url`. Settings that cannot be read
-// leave libcurl to the environment, as before the desktop had a say.
-std::optional<std::string> system_proxy_for(const std::string& url) {
-    auto proxies = shell::system_proxies(url);
-    return proxies ? curl_proxy(proxies.value()) : std::nullopt;
-}
-
 } // namespace
 
-shell::Result<UpdateReply> fetch_update_reply(const std::string& url) {
+shell::Result<UpdateReply> fetch_update_reply(const UpdateRequest& request) {
     auto api = load_curl();
     if (!api) return failed("libcurl cannot be loaded");
     if (api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return failed("libcurl cannot be initialised");
@@ -107,22 +91,19 @@ shell::Result<UpdateReply> fetch_update_reply(const std::string& url) {
     CurlSlistPtr headers(api->slist_append(nullptr, "Accept: */*"), CurlSlistFree{api->slist_free_all});
     if (!curl || !headers) return failed("the HTTP client cannot be made");
 
-    // Before the clock starts: reading the settings may mean running a
-    // configuration script.
-    std::optional<std::string> proxy = system_proxy_for(url);
-    Exchange exchange;
-    exchange.headers_deadline = Clock::now() + phase_limit;
+    std::optional<std::string> proxy = request.proxies ? curl_proxy(*request.proxies) : std::nullopt;
+    Exchange exchange{ReplyBudget(request.limits, Clock::now())};
     CURL* h = curl.get();
     auto set = [&](CURLoption option, auto value) { return api->easy_setopt(h, option, value); };
     bool configured =
-        set(CURLOPT_URL, url.c_str()) == CURLE_OK && set(CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
+        set(CURLOPT_URL, request.url.c_str()) == CURLE_OK && set(CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
         // A plain-text hop would let anyone on the path forge the offer.
         set(CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK && set(CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
         set(CURLOPT_MAXREDIRS, 10L) == CURLE_OK && set(CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
         set(CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
         set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) == CURLE_OK &&
         // A declared length above the limit fails before the body is read.
-        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(update_reply_limit)) == CURLE_OK &&
+        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.limits.reply_bytes)) == CURLE_OK &&
         set(CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK && set(CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
         set(CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK && set(CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
         set(CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK && set(CURLOPT_WRITEDATA, &exchange) == CURLE_OK &&
@@ -135,8 +116,7 @@ shell::Result<UpdateReply> fetch_update_reply(const std::string& url) {
             configured && set(CURLOPT_PROXY, proxy->c_str()) == CURLE_OK && set(CURLOPT_NOPROXY, "") == CURLE_OK;
     if (!configured) return failed("the HTTP client does not take its settings");
     if (CURLcode code = api->easy_perform(h); code != CURLE_OK) return failed(api->easy_strerror(code));
-    if (!exchange.body_deadline) return failed("no final response");
-    return UpdateReply{std::move(exchange.body), *exchange.body_deadline};
+    return std::move(exchange.budget).reply();
 }
 
 } // namespace orvela

@@ -1,4 +1,4 @@
-#include "main/curl_api.hpp"
+#include "main/curl/curl.api.hpp"
 
 #include <dlfcn.h>
 
