@@ -65,15 +65,15 @@ void AppState::window_closed(std::string_view label) {
 }
 
 bool AppState::may_navigate(const Window& window, std::string_view target) const {
-    std::string top = native_page_url(window.native());
-    if (top.empty() && window.opener()) {
-        if (const Window* opener = find_window(*window.opener())) top = native_page_url(opener->native());
-    }
-    return may_load(core.context.bridge, top, target);
+    std::string page = native_page_url(window.native());
+    std::string opener_page;
+    if (const Window* opener = window.opener() ? find_window(*window.opener()) : nullptr)
+        opener_page = native_page_url(opener->native());
+    return may_load(core.context.bridge, judged_top_level(page, opener_page), target);
 }
 
 bool AppState::may_open_popup(const Window& opener, std::string_view target) const {
-    return open_popups() < max_open_popups && may_load(core.context.bridge, native_page_url(opener.native()), target);
+    return shell::may_open_popup(core.context.bridge, open_popups(), native_page_url(opener.native()), target);
 }
 
 void AppState::page_committed(Window& window) {

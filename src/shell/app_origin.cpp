@@ -37,4 +37,13 @@ bool may_load(const BridgeNames& names, std::string_view top_level_url, std::str
     return shows_app_origin(names, top_level_url);
 }
 
+bool may_open_popup(const BridgeNames& names, std::size_t open_popups, std::string_view opener_url,
+                    std::string_view target) {
+    return open_popups < max_open_popups && may_load(names, opener_url, target);
+}
+
+std::string_view judged_top_level(std::string_view page_url, std::string_view opener_url) {
+    return page_url.empty() ? opener_url : page_url;
+}
+
 } // namespace shell

@@ -248,6 +248,34 @@ TEST(AppOrigin, OnlyTheAppLoadsTheAppsSchemes) {
         EXPECT_EQ(shell::may_load(names, c.top, c.target), c.allowed) << "top: " << c.top << " target: " << c.target;
 }
 
+TEST(AppOrigin, PagesOpenWindowsWithinTheLimitAndOnlyWhereTheyCouldGoThemselves) {
+    const shell::BridgeNames names{"orvela", "orvela-ipc", "__ORVELA_BRIDGE__"};
+    const std::size_t limit = shell::max_open_popups;
+    struct {
+        std::size_t open;
+        const char* opener;
+        const char* target;
+        bool allowed;
+    } cases[] = {
+        {0, "https://orvela.tarvik.com/", "https://pay.example.com/checkout", true},
+        {0, "https://orvela.tarvik.com/", "about:blank", true},
+        {limit - 1, "https://orvela.tarvik.com/", "https://pay.example.com/", true},
+        {limit, "https://orvela.tarvik.com/", "https://pay.example.com/", false},
+        {limit + 3, "orvela://localhost/", "orvela://localhost/", false},
+        {0, "https://orvela.tarvik.com/", "orvela://localhost/", false},
+        {0, "", "orvela://localhost/", false},
+        {0, "orvela://localhost/", "orvela://localhost/index.html", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::may_open_popup(names, c.open, c.opener, c.target), c.allowed)
+            << "open: " << c.open << " opener: " << c.opener << " target: " << c.target;
+
+    // A window a page opened stands for its opener's page until it shows one.
+    EXPECT_EQ(shell::judged_top_level("", "orvela://localhost/"), "orvela://localhost/");
+    EXPECT_EQ(shell::judged_top_level("https://pay.example.com/", "orvela://localhost/"), "https://pay.example.com/");
+    EXPECT_EQ(shell::judged_top_level("", ""), "");
+}
+
 TEST_F(Bridge, RemoteGrantsMatchTheOriginTheEngineReported) {
     // Longer than any small-string buffer: the origin must be read where the
     // request keeps it, not from a copy that is gone by the time it is matched.

@@ -27,10 +27,6 @@ struct AppCore;
 /// The UI thread's side of the application, and the rules that the backend
 /// asks before it lets a page act.
 struct AppState {
-    /// Windows that pages may have open at once; more would only serve a
-    /// page that opens windows in a loop.
-    static constexpr std::size_t max_open_popups = 16;
-
     /// `core` outlives the state.
     explicit AppState(const AppCore& core);
     ~AppState();
@@ -72,12 +68,10 @@ struct AppState {
     void window_closed(std::string_view label);
 
     /// Whether `target` may load in `window`, as its top-level document, a
-    /// frame or its first page (may_load). A window that a page opened
-    /// shows nothing yet when its first page is decided: until then it
-    /// stands for its opener's page.
+    /// frame or its first page (may_load, judged_top_level).
     bool may_navigate(const Window& window, std::string_view target) const;
-    /// Whether the page in `opener` may open a window for `target`: within
-    /// max_open_popups, and only where it could load `target` itself.
+    /// Whether the page in `opener` may open a window for `target`
+    /// (shell::may_open_popup).
     bool may_open_popup(const Window& opener, std::string_view target) const;
     /// The main frame of `window` committed a new document: listeners of
     /// the old one hear nothing more, and downloads are judged on the new
