@@ -76,7 +76,9 @@ def standins(running_standins):
 
 @pytest.fixture
 def xsession(tmp_path, request):
-    with XSession(tmp_path / "x") as session:
+    """The test's X session; parametrize it indirectly with XSession options
+    (screen, margins) for another desktop."""
+    with XSession(tmp_path / "x", **getattr(request, "param", {})) as session:
         yield session
         if failed(request):
             session.print_screenshot(tmp_path / "screen.png")
@@ -94,27 +96,36 @@ def profile(tmp_path):
 
 
 @pytest.fixture
-def launch(client_binary, profile, tmp_path, request):
+def launch(client_binary, profile, xsession, tmp_path, request):
     """Starts clients: launch(args=(), profile=..., session_env=None, **Client options).
 
-    Without session_env the client joins the test's X session (started on demand).
+    Without session_env the client joins the test's X session. After a passing
+    test each is finished: one still running is closed as a user would and
+    must exit cleanly; a sanitizer report from any of them fails the test.
+    (The X session is a dependency so that it outlives them.)
     """
     started = []
 
     def start(args=(), profile=profile, session_env=None, **options):
-        if session_env is None:
-            session_env = request.getfixturevalue("xsession").env
-        client = client_mod.Client(client_binary, profile, session_env, args=args,
-                                   logdir=tmp_path / "logs", **options)
+        client = client_mod.Client(client_binary, profile,
+                                   xsession.env if session_env is None else session_env,
+                                   args=args, logdir=tmp_path / "logs", **options)
         started.append(client.start())
         return client
 
     yield start
-    for client in started:
-        client.kill()
     if failed(request):
         for client in started:
+            client.kill()
             print(client.diagnostics())
+        return
+    faults = []
+    for client in started:
+        try:
+            client.finish()
+        except AssertionError as fault:
+            faults.append(str(fault))
+    assert not faults, "\n\n".join(faults)
 
 
 class Started(NamedTuple):

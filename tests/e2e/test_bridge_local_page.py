@@ -203,13 +203,14 @@ def _host_run(label, cases, binary, standins, root, expect_opened=0):
             except WaitTimeout:
                 pass  # the checks say which are missing
             time.sleep(SETTLE)  # a launch that should not happen has time to show
-            return Run(dict(zip([c.id for c in cases], report)), dialogs, handlers.opened(),
-                       x11.title(window), leftover, window)
+            run = Run(dict(zip([c.id for c in cases], report)), dialogs, handlers.opened(),
+                      x11.title(window), leftover, window)
         except BaseException:
             artifacts.print_diagnostics(host, session, root)
-            raise
-        finally:
             host.kill()
+            raise
+        host.finish()
+        return run
 
 
 def _answer_next(session, x11, host, seen, case):

@@ -127,11 +127,11 @@ def run(running_standins, client_binary, tmp_path_factory):
                 clicked = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
                                                    unless=client.gone, kind="clicked")
                 windows = x11.client_windows_after({window}, SETTLE)
+                client.finish()
             except BaseException:
                 artifacts.print_diagnostics(client, session, root)
-                raise
-            finally:
                 client.kill()
+                raise
             yield Run(plain, ready, clicked, windows, window, browser.opened(),
                       standins.service_requests(path=ELSEWHERE))
     finally:

@@ -6,6 +6,7 @@ page as it found it, but the last navigates away); the page that keeps Ctrl+F
 for itself gets its own client.
 """
 import json
+import re
 import time
 from dataclasses import dataclass
 
@@ -16,7 +17,7 @@ from harness.desktop import client as client_mod, user_input
 from harness.desktop.accessibility import Accessibility, AccessibilityError
 from harness.desktop.x11 import X11
 from harness.desktop.xsession import XSession
-from harness.limits import KEY_REACTION, PAGE_LOADED, SETTLE, WINDOW_MAPPED, WM_REACTION
+from harness.limits import KEY_REACTION, PAGE_LOADED, WINDOW_MAPPED, WM_REACTION
 from harness.standins import StandIns
 from harness.waiting import wait_until
 
@@ -27,7 +28,8 @@ WORDS = "apple Apple APPLE"  # three matches for "apple", whatever the case
 
 # Reports what the page sees of keys, of Ctrl+wheel and of its showing (loads
 # and history steps alike); "n" follows a link to the second page. A page
-# that keeps Ctrl+F and Ctrl+wheel prevents their default.
+# that keeps Ctrl+F, Ctrl+wheel, Alt+arrows and the mouse's back and forward
+# buttons prevents their default.
 _SCRIPT = """<p>{words}</p>
 <script>
 (function () {{
@@ -42,9 +44,15 @@ _SCRIPT = """<p>{words}</p>
   }});
   window.addEventListener("keydown", function (event) {{
     var find = event.ctrlKey && event.key.toLowerCase() === "f";
-    if (keeps && find) event.preventDefault();
-    probe({{kind: "key", key: event.key, ctrl: event.ctrlKey, kept: keeps && find}});
+    var step = event.altKey && (event.key === "ArrowLeft" || event.key === "ArrowRight");
+    if (keeps && (find || step)) event.preventDefault();
+    probe({{kind: "key", key: event.key, ctrl: event.ctrlKey, kept: keeps && (find || step)}});
     if (event.key === "n" && !event.ctrlKey) location.href = "/two";
+  }});
+  ["mousedown", "mouseup", "auxclick"].forEach(function (type) {{
+    window.addEventListener(type, function (event) {{
+      if (keeps && (event.button === 3 || event.button === 4)) event.preventDefault();
+    }});
   }});
   window.addEventListener("wheel", function (event) {{
     if (!event.ctrlKey) return;
@@ -54,6 +62,13 @@ _SCRIPT = """<p>{words}</p>
 }})();
 </script>
 """
+
+
+# The toolkit's print dialog looks for printers on the system bus, which the
+# sandbox has none of, and warns when assistive technology reads its tabs.
+_PRINT_DIALOG_NOISE = re.compile(
+    rb"\n?(?:\*\* )?\([^)]*\): (?:WARNING \*\*: [0-9:.]+: Couldn't connect to D-Bus system bus[^\n]*"
+    rb"|Gtk-CRITICAL \*\*: [0-9:.]+: gtk_notebook_get_tab_label: assertion 'list != NULL' failed)\n")
 
 
 def page(keeps=False):
@@ -94,18 +109,25 @@ class Run:
         return json.loads(found.body)
 
     def frame(self):
-        """The main window as assistive technology sees it, or None mid-change."""
-        try:
-            frames = [w for w in self.accessibility.windows(self.client.pid) if w.role == "frame"]
-        except AccessibilityError:
-            return None
-        return frames[0] if frames else None
+        """The main window as assistive technology sees it. A read can fail while the
+        tree changes under it: it is tried again, and a read that keeps failing fails."""
+        def read():
+            try:
+                return ([w for w in self.accessibility.windows(self.client.pid)
+                         if w.role == "frame"],)
+            except AccessibilityError:
+                return None
+        [frames] = wait_until(read, KEY_REACTION, "a whole read of the client's windows",
+                              interval=0.2, unless=self.client.gone)
+        assert frames, "the main window is gone"
+        return frames[0]
+
+    def end(self):
+        self.client.end(unexpected=lambda stderr: _PRINT_DIALOG_NOISE.sub(b"", stderr))
 
     def find_bar(self):
         """(the entry's text, the count's text) while the find bar shows, else None."""
         frame = self.frame()
-        if frame is None:
-            return None
         entries = [n for n in frame.nodes if n.name == FIND and n.text is not None]
         if not entries:
             return None
@@ -147,12 +169,13 @@ def run(running_standins, client_binary, tmp_path_factory):
                                              unless=client.gone)
             _activate(x11, window)
             width = service_site.report_facts(load)["width"]
-            yield Run(client, session, x11, accessibility, standins, window, width)
+            run = Run(client, session, x11, accessibility, standins, window, width)
+            yield run
         except BaseException:
             artifacts.print_diagnostics(client, session, root)
-            raise
-        finally:
             client.kill()
+            raise
+        run.end()
 
 
 def test_find_bar(run):
@@ -245,6 +268,7 @@ RELOADS = [  # key, whether the reload bypasses the cache
     ("ctrl+r", False),
     ("ctrl+shift+r", True),
     ("ctrl+F5", True),
+    ("shift+F5", True),
 ]
 
 
@@ -275,10 +299,14 @@ def test_back_and_forward(run):
         run.probe("shown", since, lambda f, path=path: f["path"] == path, f"{step} to show {path}")
 
 
-def test_page_keeps_what_it_consumes(launch, x11, standins, accessibility,
+def test_page_keeps_what_it_consumes(run, launch, x11, running_standins, accessibility,
                                      xsession):
     """A page whose keydown or wheel handler prevents the default keeps Ctrl+F and Ctrl+wheel."""
+    run.end()  # the shared client is done: the stand-ins change under no one
+    standins = running_standins
+    standins.reset()
     standins.service.use_page(page(keeps=True))
+    standins.service.use_page(page(keeps=True), "/two")
     client = launch(tuning={})
     window = x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
     load = standins.wait_page_loaded(PAGE_LOADED, since=client.started_at, unless=client.gone)
@@ -293,11 +321,27 @@ def test_page_keeps_what_it_consumes(launch, x11, standins, accessibility,
     view.click(4)
     view.click(4, holding=("ctrl",))
     assert view.probe("wheel", since)["kept"] is True
-    time.sleep(SETTLE)
+    # An open find bar would have taken the keyboard: the page gets the next key.
+    view.press("x")
+    view.probe("key", since, lambda f: f["key"] == "x", "the page to keep the keyboard")
     assert view.find_bar() is None
-    assert standins.service_requests("POST", service_site.VIEWPORT_REPORT, since) == [], "zoomed"
 
-    # Keys the page leaves alone still work.
-    since = time.monotonic()
+    # Keys the page leaves alone still work; the page it reloads shows at 100 %.
+    kept, since = since, time.monotonic()
     view.press("F5")
     standins.wait_for_request(HOST, "GET", "/", KEY_REACTION, since, client.gone)
+    reloaded = standins.wait_page_loaded(PAGE_LOADED, since, client.gone)
+    assert service_site.report_facts(reloaded)["width"] == view.width, "zoomed"
+    assert standins.service_requests("POST", service_site.VIEWPORT_REPORT, kept) == [], "zoomed"
+
+    # The history keys and buttons go back and forward all the same.
+    since = time.monotonic()
+    view.press("n")
+    view.probe("shown", since, lambda f: f["path"] == "/two", "the second page")
+    for step, path in [("alt+Left", "/"), ("alt+Right", "/two"), (8, "/"), (9, "/two")]:
+        since = time.monotonic()
+        if isinstance(step, int):
+            view.click(step)
+        else:
+            view.press(step)
+        view.probe("shown", since, lambda f, path=path: f["path"] == path, f"{step} to show {path}")

@@ -32,13 +32,20 @@ from harness.tls_server import Reply
 SERVICE = f"https://{service_site.HOST}/"
 TO_APP = "/to-app"      # the service's redirect to the app's probe
 GO = "/__go"            # answered once the test has read the host's memory
+RAN = "/__ran"          # a probe that runs asks for this first, its tag as the query
 CAP = 1 << 20
 MIB = 1 << 20
 TOO_LARGE = f"bridge request too large: arguments may take {CAP} bytes"
 
-# What a probe aimed at "main" runs: the tag says which attempt got through.
+# What a probe aimed at "main" runs: the tag says which attempt got through. It
+# is announced before any bridge request, so a refused bridge hides no tag.
+def ran_step(tag):
+    return ["await", f"https://{service_site.HOST}{RAN}?{tag}"]
+
+
 def probe_steps(tag):
-    return [["invoke", "plugin:path|join", {"paths": [tag]}],
+    return [ran_step(tag),
+            ["invoke", "plugin:path|join", {"paths": [tag]}],
             ["invoke", "plugin:window|title", {}],
             ["invoke", "plugin:path|resolve_directory", {"directory": "home"}]]
 
@@ -144,6 +151,15 @@ def hostile_page():
     return service_site.with_body(script)
 
 
+def answer_ran(_request):
+    return Reply(204, headers=(("Access-Control-Allow-Origin", "*"), ("Cache-Control", "no-store")))
+
+
+def ran_tags(standins, since):
+    """The tags of the probes that ran since `since`."""
+    return [r.path.partition("?")[2] for r in standins.service_requests("GET", RAN, since)]
+
+
 def probe_reports(standins, since):
     """Results lists the probe page reported (the service page reports dicts)."""
     bodies = [json.loads(r.body) for r in standins.service_requests(
@@ -157,6 +173,7 @@ class Hostile:
     clicked: dict
     stayed: dict      # how -> the page's report after that attempt
     probes: list      # what probes reported: nothing, unless one ran
+    ran: list         # the tags of the probes that ran
     windows: list
     main_window: int
 
@@ -169,6 +186,7 @@ def hostile(bridge_host_binary, running_standins, tmp_path_factory):
     standins.service.use_page(hostile_page())
     standins.service.serve(TO_APP, lambda _request: Reply(
         302, headers=(("Location", probe("redirect")), ("Cache-Control", "no-store"))))
+    standins.service.serve(RAN, answer_ran)
     try:
         with XSession(root / "x") as session, X11(session.display) as x11:
             profile = client_mod.Profile(root / "user")
@@ -192,39 +210,42 @@ def hostile(bridge_host_binary, running_standins, tmp_path_factory):
                         kind="stayed", where=lambda report, how=how: report["how"] == how)
                 windows = x11.client_windows_after({window}, SETTLE)
                 yield Hostile(ready, clicked, stayed, probe_reports(standins, host.started_at),
-                              windows, window)
+                              ran_tags(standins, host.started_at), windows, window)
             except BaseException:
                 artifacts.print_diagnostics(host, session, root)
-                raise
-            finally:
                 host.kill()
+                raise
+            host.finish()
     finally:
         standins.reset()
 
 
-def ran(hostile):
-    """The tags of the probes that ran (each reports its tag as its first result)."""
-    return [report[0].get("value") for report in hostile.probes]
-
-
-def test_no_probe_ran(hostile):
-    """Not one of the page's ways to show the app's page in "main" ran it."""
+def test_no_probe_ran(hostile, app_flood):
+    """Not one of the page's ways to show the app's page in "main" ran it; the
+    same probe as the host's own page does run, and is seen."""
+    assert app_flood.ran == ["control"]
+    assert hostile.ran == []
     assert hostile.probes == []
 
 
 @pytest.mark.parametrize("tag", ["iframe", "object", "embed"])
 def test_app_page_cannot_be_embedded(hostile, tag):
-    assert tag not in ran(hostile)
+    assert tag not in hostile.ran
+    # The element was made and its wait ended before the page reported. How it
+    # ended says nothing: the engine gives a blocked load no event at all, so it
+    # is "timeout" whether or not the probe inside ran; the probe's own request
+    # (hostile.ran) is what tells.
+    assert hostile.ready["embedded"][tag]["how"] in ("load", "error", "timeout")
 
 
 @pytest.mark.parametrize("how", ["location", "link", "redirect"])
 def test_navigation_to_the_app_leaves_the_service_page(hostile, how):
-    assert how not in ran(hostile)
+    assert how not in hostile.ran
     assert hostile.stayed[how]["location"] == SERVICE
 
 
 def test_window_open_of_the_app_opens_nothing(hostile):
-    assert "popup" not in ran(hostile)
+    assert "popup" not in hostile.ran
     assert hostile.clicked["opened"] is False
     assert hostile.windows == [hostile.main_window]
 
@@ -292,6 +313,7 @@ class Flood:
     results: list
     before: dict
     after: dict
+    ran: list
 
 
 def _flood_run(binary, standins, root, url, report_kind):
@@ -308,6 +330,7 @@ def _flood_run(binary, standins, root, url, report_kind):
         _FLOOD.replace("__SIZES__", json.dumps(FLOOD_SIZES)).replace("__GO__", GO)
         .replace("__REPORT__", service_site.PROBE_REPORT)))
     standins.service.serve(GO, answer_go)
+    standins.service.serve(RAN, answer_ran)
     try:
         with XSession(root / "x") as session:
             host = client_mod.Client(binary, client_mod.Profile(root / "user"), session.env,
@@ -326,13 +349,13 @@ def _flood_run(binary, standins, root, url, report_kind):
                     results = bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at,
                                                        unless=host.gone, where=lambda r: isinstance(r, list))
                 after = memory(host.pid)
-                return Flood(results, before, after)
             except BaseException:
                 artifacts.print_diagnostics(host, session, root)
-                raise
-            finally:
                 gate.set()
                 host.kill()
+                raise
+            host.finish()
+            return Flood(results, before, after, ran_tags(standins, host.started_at))
     finally:
         standins.reset()
 
@@ -345,7 +368,7 @@ def service_flood(bridge_host_binary, running_standins, tmp_path_factory):
 
 @pytest.fixture(scope="module")
 def app_flood(bridge_host_binary, running_standins, tmp_path_factory):
-    steps = [["await", f"https://{service_site.HOST}{GO}"],
+    steps = [ran_step("control"), ["await", f"https://{service_site.HOST}{GO}"],
              *[["sized", "plugin:path|join", size] for size, _ in SIZED]]
     return _flood_run(bridge_host_binary, running_standins, tmp_path_factory.mktemp("app-flood"),
                       bridge_probe.probe_url(steps), None)
@@ -368,6 +391,6 @@ def test_service_page_bodies_are_refused_unread(service_flood):
 
 
 def test_app_page_bodies_over_the_cap_are_refused(app_flood):
-    assert app_flood.results[0] == {"ok": True}, "the page did not wait for the test"
-    assert app_flood.results[1:] == [expected for _, expected in SIZED]
+    assert app_flood.results[:2] == [{"ok": True}] * 2, "the page did not wait for the test"
+    assert app_flood.results[2:] == [expected for _, expected in SIZED]
     _within_engine_share(app_flood, sum(size for size, _ in SIZED))

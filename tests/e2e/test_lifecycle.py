@@ -6,10 +6,8 @@ import time
 import pytest
 
 from harness import service_site, update_site
-from harness.limits import (PROMPT_EXIT, SECOND_START, SETTLE, STARTUP_FAILURE, UPDATE_ASKED,
-                            UPDATE_REQUEST, WM_REACTION)
+from harness.limits import SECOND_START, SETTLE, STARTUP_FAILURE, UPDATE_REQUEST, WM_REACTION
 from harness.desktop.x11 import Rect
-from harness.waiting import WaitTimeout
 
 TITLE = "TarvikOrvela2.0"
 FAILURE_PREFIX = "TarvikOrvela2.0 启动失败: "
@@ -18,22 +16,18 @@ IGNORED_ARGS = ["--help", "--version", "--display=:77", "https://example.invalid
 
 
 def close_and_wait(x11, window, client):
-    """Asks to close as the title-bar button does; returns the exit status."""
-    x11.request_close(window)
-    try:
-        return client.wait(PROMPT_EXIT)
-    except subprocess.TimeoutExpired:
-        pytest.fail(f"still running {PROMPT_EXIT}s after the close request")
+    """Closes `window` as the title-bar button does: the client exits promptly with 0
+    and prints nothing."""
+    client.end(close=lambda: x11.request_close(window))
 
 
 def test_close_exits_promptly_while_update_check_hangs(standins, start_client, x11):
     standins.update.scenario = update_site.never_answers()
     client, window, _ = start_client()
-    try:
-        standins.wait_for_request(update_site.HOST, None, None, UPDATE_ASKED)
-    except WaitTimeout:
-        pass  # no update check yet: closing must be prompt all the same
-    assert close_and_wait(x11, window, client) == 0
+    standins.wait_for_request(update_site.HOST, None, None, UPDATE_REQUEST,
+                              since=client.started_at, unless=client.gone)
+    assert client.running()
+    close_and_wait(x11, window, client)
 
 
 def test_arguments_change_nothing(standins, start_client, x11):
@@ -45,8 +39,7 @@ def test_arguments_change_nothing(standins, start_client, x11):
     assert navigations and set(navigations) == {"/"}
     assert {r.host for r in standins.requests.snapshot()} <= {service_site.HOST,
                                                                update_site.HOST}
-    assert close_and_wait(x11, window, client) == 0
-    assert client.stdout == b"", "printed something, e.g. usage or version text"
+    close_and_wait(x11, window, client)  # no output either, e.g. usage or version text
 
 
 def _dead_display():
@@ -107,7 +100,7 @@ def test_second_start_brings_back_the_first_window_and_ends(standins, start_clie
     updates = standins.requests.snapshot(lambda r: r.host == update_site.HOST)
     assert len(updates) == updates_before, "the second start asked for updates"
     assert first.client.running()
-    assert close_and_wait(x11, first.window, first.client) == 0
+    close_and_wait(x11, first.window, first.client)
 
 
 def test_without_a_session_bus_every_start_runs_alone_and_quietly(standins, start_client, x11,
@@ -120,7 +113,5 @@ def test_without_a_session_bus_every_start_runs_alone_and_quietly(standins, star
     second = start_client(session_env=display_only)
     assert first.window != second.window
     assert sorted(x11.client_windows()) == sorted([first.window, second.window])
-    assert close_and_wait(x11, second.window, second.client) == 0
-    assert close_and_wait(x11, first.window, first.client) == 0
-    for run in (first, second):
-        assert (run.client.stdout, run.client.stderr) == (b"", b"")
+    close_and_wait(x11, second.window, second.client)
+    close_and_wait(x11, first.window, first.client)

@@ -70,12 +70,12 @@ def screenshot(bridge_host_binary, xsession, x11, profile, tmp_path):
         subprocess.run(["import", "-display", xsession.display, "-window", str(window), str(path)],
                        check=True, timeout=COMMAND, stdout=subprocess.DEVNULL)
         print(f"local page screenshot: {path}")
-        return path
     except BaseException:
         print(host.diagnostics())
-        raise
-    finally:
         host.kill()
+        raise
+    host.finish()
+    return path
 
 
 def test_screenshot_of_the_local_page(screenshot):

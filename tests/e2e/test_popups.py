@@ -7,7 +7,6 @@ opener closes it; then the user closes the main window while that last popup
 is still open. And the test host: a popup of the application's own page,
 opened from the window labelled "main", is refused what that window may run.
 """
-import subprocess
 import time
 from dataclasses import dataclass
 
@@ -16,7 +15,7 @@ import pytest
 from harness import artifacts, bridge_probe, service_site
 from harness.bridge_probe import HOST_TITLE
 from harness.desktop import client as client_mod, user_input
-from harness.limits import (PAGE_LOADED, POPUP_SHOWN, PROBE_DONE, PROMPT_EXIT, SETTLE,
+from harness.limits import (PAGE_LOADED, POPUP_SHOWN, PROBE_DONE, SETTLE,
                             WINDOW_CLOSED, WINDOW_MAPPED, WM_REACTION)
 from harness.desktop.x11 import X11
 from harness.desktop.xsession import XSession
@@ -145,8 +144,8 @@ class Run:
     second: Popup           # the popup its opener closes
     nested: Popup           # opened by the second popup
     after_opener_close: list
-    exit_status: int        # after the user closed the main window, nested popup still open
-    stderr: bytes
+    ending: str | None      # what went wrong when the user closed the main window, nested
+                            # popup still open (client.end()'s failure)
 
 
 class Scenario:
@@ -197,9 +196,9 @@ def run(running_standins, client_binary, tmp_path_factory):
                 yield _play(Scenario(standins, session, x11, client))
             except BaseException:
                 artifacts.print_diagnostics(client, session, root)
-                raise
-            finally:
                 client.kill()
+                raise
+            client.finish()
     finally:
         standins.reset()
 
@@ -234,15 +233,15 @@ def _play(s):
     s.click_button(main, CLOSE_POPUP)
     after_opener_close = s.wait_gone(second.window)
 
-    x11.request_close(main)
     try:
-        status = client.wait(PROMPT_EXIT)
-    except subprocess.TimeoutExpired:
-        raise AssertionError(f"still running {PROMPT_EXIT}s after the main window closed")
+        client.end(close=lambda: x11.request_close(main))
+        ending = None
+    except AssertionError as fault:
+        ending = str(fault)
     return Run(main, unprompted, after_middle_click, standins.service_requests(path=ELSEWHERE),
                opened, first, message, service_site.cookie_value(popup_request),
                standins.service.issued_cookies, after_self_close, second, nested,
-               after_opener_close, status, client.stderr)
+               after_opener_close, ending)
 
 
 def _content_size(x11, window):
@@ -295,8 +294,7 @@ def test_opener_closes_its_popup_and_the_popups_own_stays(run):
 
 
 def test_closing_the_main_window_ends_the_program_with_popups_open(run):
-    assert run.exit_status == 0
-    assert run.stderr == b"", run.stderr.decode(errors="replace")
+    assert run.ending is None, run.ending
 
 
 def test_popup_of_the_apps_own_page_is_refused_what_main_may_run(
@@ -322,9 +320,9 @@ def test_popup_of_the_apps_own_page_is_refused_what_main_may_run(
                                          unless=host.gone, where=results(1))
     except BaseException:
         print(host.diagnostics())
-        raise
-    finally:
         host.kill()
+        raise
+    host.finish()
     assert opener[0]["ok"] is True, opener
     assert opener[1] == {"opened": True}
     assert popup == [refused("plugin:app|name")]

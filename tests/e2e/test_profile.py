@@ -1,5 +1,4 @@
 """The web-view profile lives in the user's data folder and outlives a run."""
-from harness.limits import PROMPT_EXIT
 from harness.service_site import cookie_value
 
 
@@ -10,8 +9,7 @@ def test_cookie_from_first_run_is_sent_on_second_run(standins, start_client, x11
     assert cookie_value(first_page) is None
     assert profile.client_folder.is_dir()
     [issued] = standins.service.issued_cookies
-    x11.request_close(first.window)
-    assert first.client.wait(PROMPT_EXIT) == 0
+    first.client.end(close=lambda: x11.request_close(first.window))
 
     second = start_client()
     second_page = standins.service_requests("GET", "/", since=second.client.started_at)[0]

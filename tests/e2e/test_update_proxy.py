@@ -13,7 +13,7 @@ import pytest
 
 from harness import service_site, update_site
 from harness.desktop.client import DISPLAY_TUNING
-from harness.limits import COMMAND, PAGE_LOADED, PROMPT_EXIT, UPDATE_REQUEST, WINDOW_MAPPED
+from harness.limits import COMMAND, PAGE_LOADED, UPDATE_REQUEST, WINDOW_MAPPED
 from harness.proxy import ConnectProxy
 
 DESKTOP = {"XDG_CURRENT_DESKTOP": "GNOME", "GSETTINGS_BACKEND": "keyfile"}
@@ -100,6 +100,4 @@ def test_update_query_goes_through_the_systems_proxy(case, launch, profile, stan
         page_tunnels = proxy.tunnels_to(service_site.HOST)
         assert bool(page_tunnels) == case.page_through_proxy, page_tunnels
 
-        x11.request_close(window)
-        assert client.wait(PROMPT_EXIT) == 0
-        assert client.stderr == b"", client.stderr.decode(errors="replace")
+        client.end(close=lambda: x11.request_close(window))

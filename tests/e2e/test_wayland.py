@@ -4,7 +4,6 @@ GTK picks the backend itself. What the window asked of the compositor comes
 from weston's protocol log; the page, the update prompt and closing go through
 the stand-ins and accessibility, as there is no input seat to drive.
 """
-import subprocess
 from dataclasses import dataclass
 
 import pytest
@@ -13,7 +12,7 @@ from harness import service_site, update_site
 from harness.desktop.accessibility import Accessibility
 from harness.desktop.browser import FakeBrowser
 from harness.desktop.wayland_session import WaylandSession, program_warnings, toplevels
-from harness.limits import BROWSER_STARTED, PAGE_LOADED, PROMPT_EXIT, PROMPT_SHOWN, WINDOW_MAPPED
+from harness.limits import BROWSER_STARTED, PAGE_LOADED, PROMPT_SHOWN, WINDOW_MAPPED
 from harness.update_check import ACCEPT
 
 TITLE = "TarvikOrvela2.0"
@@ -28,9 +27,7 @@ class Run:
     main: object          # accessibility.Window of the main window
     prompt: object        # accessibility.Window of the update prompt
     opened: list          # what the stand-in browser was asked to open
-    exit_status: int
-    stdout: bytes
-    stderr: bytes
+    ending: str | None    # what went wrong when its close button was pressed (client.end())
     compositor_log: str
     output: tuple
 
@@ -54,15 +51,19 @@ def run(one_start):
                                                        unless=client.gone)
                 assert accessibility.press(client.pid, prompt, ACCEPT)
                 opened = browser.wait_opened(BROWSER_STARTED, unless=client.gone)
-                assert accessibility.press(client.pid, main, CLOSE), "the close button refused"
+
+                def close():
+                    assert accessibility.press(client.pid, main, CLOSE), "the close button refused"
                 try:
-                    status = client.wait(PROMPT_EXIT)
-                except subprocess.TimeoutExpired:
-                    pytest.fail(f"still running {PROMPT_EXIT}s after its close button")
+                    client.end(close=close, unexpected=lambda stderr: program_warnings(
+                        stderr.decode(errors="replace")))
+                    ending = None
+                except AssertionError as fault:
+                    ending = str(fault)
         except BaseException:
             print(f"compositor: {session.compositor_log(3000)}")
             raise
-        yield Run(load, main, prompt, opened, status, client.stdout, client.stderr,
+        yield Run(load, main, prompt, opened, ending,
                   session.compositor_log(), session.output)
 
 
@@ -96,6 +97,4 @@ def test_update_prompt_answers(run):
 
 
 def test_closing_the_window_ends_the_program_quietly(run):
-    assert run.exit_status == 0
-    assert run.stdout == b""
-    assert program_warnings(run.stderr.decode(errors="replace")) == []
+    assert run.ending is None, run.ending

@@ -10,7 +10,7 @@ import pytest
 
 from harness.desktop.client import Client, Profile
 from harness.desktop.wayland_session import WaylandSession
-from harness.limits import COMMAND, PAGE_LOADED, PROMPT_EXIT
+from harness.limits import COMMAND, PAGE_LOADED
 from harness.processes import process_tree
 
 # Where the engine runs its sandbox from; without either it cannot build one.
@@ -45,9 +45,7 @@ def _seccomp(pid):
 
 
 def _close(x11, started):
-    x11.request_close(started.window)
-    assert started.client.wait(PROMPT_EXIT) == 0
-    assert started.client.stderr == b"", started.client.stderr.decode(errors="replace")
+    started.client.end(close=lambda: x11.request_close(started.window))
 
 
 def test_web_process_runs_in_the_sandbox(start_client, x11):
@@ -131,6 +129,10 @@ def test_a_wayland_display_outside_the_runtime_folder_leaves_pages_unsandboxed(
                 print(client.diagnostics())
                 raise
             finally:
+                # Without a seat, only assistive technology could close it as a
+                # user would, and this start has none: a report written while it
+                # ran still fails the test.
                 client.kill()
+            client.assert_no_sanitizer_report()
     finally:
         shutil.rmtree(compositor_runtime, ignore_errors=True)

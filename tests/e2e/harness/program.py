@@ -1,11 +1,17 @@
 """Programs under test: where to find them, and one run of one of them."""
 import os
+import re
 import signal
 import subprocess
 import time
 from pathlib import Path
 
-from .limits import TEARDOWN
+from .limits import PROMPT_EXIT, TEARDOWN
+
+# What the address, leak, undefined-behaviour and thread sanitizers write
+# when they find a fault: in any test, that fails it.
+SANITIZER_REPORT = re.compile(
+    rb"==[0-9]+==(?:ERROR|WARNING): \w*Sanitizer|^SUMMARY: \w*Sanitizer|: runtime error: ", re.M)
 
 
 def executable_from_env(variable, name) -> Path:
@@ -23,8 +29,8 @@ class Program:
     """One run of `binary` with exactly the environment `env`, started in `cwd`.
 
     Output goes to files in `logdir` (see stdout/stderr), or to ours with capture=False.
-    As a context manager it starts on entry and is killed on exit, after printing
-    its diagnostics if the block failed.
+    As a context manager it starts on entry; on leaving the block it is finished
+    (finish()), or killed after printing its diagnostics if the block failed.
     """
 
     def __init__(self, binary: Path, env, cwd: Path, logdir: Path, args=(), capture=True):
@@ -57,7 +63,9 @@ class Program:
     def __exit__(self, failure, *_):
         if failure is not None:
             print(self.diagnostics())
-        self.kill()
+            self.kill()
+            return
+        self.finish()
 
     @property
     def pid(self):
@@ -90,8 +98,51 @@ class Program:
                 f"stdout: {self.stdout.decode(errors='replace')[-limit:]}\n"
                 f"stderr: {self.stderr.decode(errors='replace')[-limit:]}")
 
+    def ask_to_close(self):
+        """Asks the program to end as its user would; subclasses know how."""
+        raise AssertionError(f"no way to close {self.binary.name}: pass close= to end()")
+
+    def end(self, close=None, status=0, stdout=b"", unexpected=lambda stderr: stderr):
+        """Ends the run as its user would: close() (default ask_to_close()), then a
+        bounded wait for the exit. Fails if it stays (it is then killed), on another
+        exit status, on other output than `stdout`, on any sanitizer report, and
+        on any stderr left by unexpected(stderr)."""
+        if self.running():
+            try:
+                (close or self.ask_to_close)()
+                self.process.wait(PROMPT_EXIT)
+            except subprocess.TimeoutExpired:
+                self.kill()
+                raise AssertionError(f"still running {PROMPT_EXIT}s after being asked to close, "
+                                     f"killed\n{self.diagnostics()}") from None
+            except BaseException:
+                self.kill()
+                raise
+        self.kill()  # helpers it left behind
+        self.assert_no_sanitizer_report()
+        assert self.process.returncode == status, self.diagnostics()
+        assert self.stdout == stdout, self.diagnostics()
+        left = unexpected(self.stderr)
+        assert not left, f"unexpected stderr: {left!r}\n{self.diagnostics()}"
+
+    def finish(self):
+        """At the end of a test: a run still going is ended as its user would, with
+        end()'s checks; one that already exited was checked by its test, so only
+        a sanitizer report can fail it here."""
+        if self.process is None:
+            return
+        if self.running():
+            self.end()
+        else:
+            self.assert_no_sanitizer_report()
+
+    def assert_no_sanitizer_report(self):
+        if self.capture:
+            assert not SANITIZER_REPORT.search(self.stderr), self.diagnostics(limit=20000)
+
     def kill(self):
-        """Ends the client and anything left in its process group."""
+        """Ends the client and anything left in its process group at once: for a
+        run already failed, or as end()'s last resort."""
         if self.process is None:
             return
         try:

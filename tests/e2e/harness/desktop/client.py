@@ -5,6 +5,7 @@ from pathlib import Path
 
 from .. import sandbox
 from ..program import Program, executable_from_env
+from .x11 import X11
 
 BINARY_ENV = "ORVELA_CLIENT"
 PROFILE_FOLDER = "com.tarvik.orvela2"
@@ -81,3 +82,14 @@ class Client(Program):
     def stderr(self) -> bytes:
         """What the client wrote to stderr, without the sandbox bus proxy's warnings."""
         return _SANDBOX_PROXY_WARNING.sub(b"", super().stderr)
+
+    def ask_to_close(self):
+        """What a user does on its X display: closes each of its windows with the
+        title-bar button, the newest (a dialog, a popup) first."""
+        display = self.env.get("DISPLAY")
+        if not display:
+            raise AssertionError("not on an X display: pass close= to end()")
+        with X11(display) as x11:
+            for window in reversed(x11.client_windows()):
+                if x11.pid_of(window) == self.pid:
+                    x11.request_close(window)

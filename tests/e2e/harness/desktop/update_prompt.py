@@ -62,8 +62,7 @@ class UpdateRun(update_check.UpdateCheck):
 
     def close_quietly(self):
         """Closes the main window: the process ends promptly with 0, having printed nothing."""
-        self.x11.request_close(self.window)
-        self.assert_quiet_exit()
+        self.client.end(close=lambda: self.x11.request_close(self.window))
 
 
 def start(scenario, launch, x11, standins, accessibility, wait_for_query=True):
