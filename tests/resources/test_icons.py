@@ -8,6 +8,7 @@ from pathlib import Path
 import pytest
 
 import imagefiles
+import required
 
 SOURCE = Path(os.environ.get("ORVELA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 ICONS = SOURCE / "icons"
@@ -66,8 +67,8 @@ def test_settings_list_the_committed_icon_files():
         assert (SOURCE / name).is_file(), name
 
 
-@pytest.mark.skipif(shutil.which("rsvg-convert") is None, reason="rsvg-convert not installed")
 def test_committed_icons_are_rendered_from_the_drawing(tmp_path):
+    required.tool(shutil.which("rsvg-convert"), "librsvg2-bin", "rendering the icons (rsvg-convert)")
     subprocess.run([str(SOURCE / "tools" / "render-icons.sh"), str(tmp_path)], check=True,
                    timeout=60)
     rendered = {p.name for p in tmp_path.iterdir()}

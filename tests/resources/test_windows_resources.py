@@ -11,6 +11,7 @@ from typing import NamedTuple
 import pytest
 
 import imagefiles
+import required
 
 SOURCE = Path(os.environ.get("ORVELA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 RES = os.environ.get("ORVELA_WINDOWS_RES", "")
@@ -20,7 +21,11 @@ EN_US = 1033
 VOS_NT_WINDOWS32, VFT_APP = 0x00040004, 1
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 
-pytestmark = pytest.mark.skipif(not RES, reason="Windows resources not built (no MinGW-w64 windres)")
+
+
+@pytest.fixture(autouse=True)
+def _compiled():
+    required.tool(RES, "binutils-mingw-w64-x86-64", "the Windows resources (built with its windres)")
 
 
 def align4(n):
