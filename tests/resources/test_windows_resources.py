@@ -23,7 +23,7 @@ ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
 
 
 
-@pytest.fixture(autouse=True)
+@pytest.fixture(scope="module", autouse=True)
 def _compiled():
     required.tool(RES, "binutils-mingw-w64-x86-64", "the Windows resources (built with its windres)")
 
