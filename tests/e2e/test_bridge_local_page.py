@@ -16,6 +16,7 @@ from harness import artifacts, bridge_probe
 from harness.bridge_probe import HOST_TITLE
 from harness.desktop import client as client_mod, user_input
 from harness.desktop.browser import FakeBrowser
+from harness.desktop.bus_standins import DesktopBus
 from harness.limits import (BROWSER_STARTED, DIALOG_SHOWN, PROBE_DONE, SETTLE, WINDOW_MAPPED,
                             WM_REACTION)
 from harness.desktop.x11 import X11
@@ -89,10 +90,9 @@ COMMANDS = [
          failed("not an absolute path: etc/hosts")),
     Case("reveal a missing file", ["invoke", "plugin:opener|reveal_item_in_dir", {"path": "/no/such/file"}],
          failed("no such file: /no/such/file")),
-    # No file manager on the session bus here: the folder goes to the default
-    # handler, if the system has one; either way the page gets its answer.
+    # The session's file manager (a stand-in) is asked to show it.
     Case("reveal a file", ["invoke", "plugin:opener|reveal_item_in_dir", {"path": "/etc/hosts"}],
-         lambda r: r == ok(None) or (r["ok"] is False and r["error"].startswith("cannot reveal the item: "))),
+         ok(None)),
     Case("set title not granted", ["invoke", "plugin:window|set_title", {"title": "changed"}],
          refused("plugin:window|set_title")),
     Case("open path not granted", ["invoke", "plugin:opener|open_path", {"path": "/"}],
@@ -158,6 +158,7 @@ class Run:
     results: dict        # case id -> the probe's result
     dialogs: dict        # case id -> title of the window that step showed
     opened: list         # argument lists the default handlers were started with
+    revealed: list       # the URI lists the file manager was asked to show
     title: str           # the host window's title at the end
     leftover: list       # top-level windows once every dialog was answered
     window: int
@@ -177,7 +178,8 @@ def _host_run(label, cases, binary, standins, root, expect_opened=0):
 
     Waits for `expect_opened` URLs to reach the default handlers."""
     standins.reset()
-    with XSession(root / "x") as session, X11(session.display) as x11:
+    with XSession(root / "x") as session, X11(session.display) as x11, \
+            DesktopBus(session.env, root / "desktop") as desktop:
         profile = client_mod.Profile(root / "user")
         handlers = FakeBrowser(profile, root / "handlers", schemes=SCHEMES)
         steps = [case.step for case in cases]
@@ -204,7 +206,7 @@ def _host_run(label, cases, binary, standins, root, expect_opened=0):
                 pass  # the checks say which are missing
             time.sleep(SETTLE)  # a launch that should not happen has time to show
             run = Run(dict(zip([c.id for c in cases], report)), dialogs, handlers.opened(),
-                      x11.title(window), leftover, window)
+                      desktop.shown_items(), x11.title(window), leftover, window)
         except BaseException:
             artifacts.print_diagnostics(host, session, root)
             host.kill()
@@ -242,9 +244,9 @@ def test_message_dialog_answers(main_run, case):
 
 def test_alert_shows_a_dialog_but_returns_at_once(main_run):
     assert main_run.dialogs[ALERT.id] == ""
-    result = main_run.results[ALERT.id]
-    assert result["undefined"] is True
-    assert result["ms"] < 1000, "waited for the dialog"
+    # Its dialog is answered only after the probe reported: an alert that waited
+    # for it would have held back the report, and the run with it.
+    assert main_run.results[ALERT.id]["undefined"] is True
 
 
 def test_no_other_window_appeared(main_run):
@@ -289,6 +291,10 @@ def test_exactly_the_allowed_urls_reach_the_default_handlers(main_run):
     assert opened == OPENED, "some opened more than once"
 
 
+def test_only_the_file_asked_for_is_revealed(main_run):
+    assert main_run.revealed == [["file:///etc/hosts"]]
+
+
 # --- a window with another label -----------------------------------------
 
 OTHER_CASES = [
@@ -328,3 +334,4 @@ def test_other_window_dialogs_and_links_do_nothing(other_run):
     assert other_run.results["alert"]["undefined"] is True
     assert other_run.leftover == [other_run.window], "a dialog or window opened"
     assert other_run.opened == []
+    assert other_run.revealed == []
