@@ -19,4 +19,7 @@ def click(display, x, y, button=1, holding=()):
     wheel), holding down the keys in `holding` (e.g. ("ctrl",)) meanwhile."""
     down = [arg for key in holding for arg in ("keydown", key)]
     up = [arg for key in holding for arg in ("keyup", key)]
-    _xdotool(display, "mousemove", "--sync", int(x), int(y), *down, "click", button, *up)
+    # --sync waits until the pointer has moved, which takes xdotool's own long
+    # timeout when it is on that spot already: step off it first.
+    _xdotool(display, "mousemove", int(x) + 1, int(y), "mousemove", "--sync", int(x), int(y),
+             *down, "click", button, *up)
