@@ -74,11 +74,19 @@ def shown_page(accessibility, client):
     return None
 
 
-def wait_error_page(accessibility, client, failure, timeout=ERROR_PAGE):
+def read_page(accessibility, client):
+    """The main window's document now: a read that fails mid-walk is tried again."""
+    return wait_until(lambda: shown_page(accessibility, client), ERROR_PAGE,
+                      "a whole read of the main window's document", interval=0.2,
+                      unless=client.gone)
+
+
+def wait_error_page(accessibility, client, failure, timeout=ERROR_PAGE, host=HOST):
     def showing():
         page = shown_page(accessibility, client)
-        return page if page is not None and page.is_error_page and page.says(failure) else None
-    return wait_until(showing, timeout, f"the {failure} error page", interval=0.2, unless=client.gone)
+        return page if page is not None and page.is_error_page and page.says(failure, host) else None
+    return wait_until(showing, timeout, f"the {failure} error page for {host}", interval=0.2,
+                      unless=client.gone)
 
 
 def wait_service_page(accessibility, client):
@@ -155,7 +163,7 @@ def test_certificate_error_has_no_way_past(start, accessibility, standins):
     wait_error_page(accessibility, client, "certificate")
     time.sleep(SETTLE)  # a client that let the page through would fetch it meanwhile
     assert standins.service_requests() == [], "fetched from a server whose certificate was refused"
-    assert shown_page(accessibility, client).says("certificate")
+    assert read_page(accessibility, client).says("certificate")
 
 
 def test_retry_button_brings_the_service_back(start, accessibility, sandbox, standins):
@@ -170,7 +178,7 @@ def test_retry_button_brings_the_service_back(start, accessibility, sandbox, sta
         back = time.monotonic()
     # The next automatic retry hangs: nothing replaces the error page under the press.
     standins.wait_for_request(HOST, "GET", "/", RETRIED, since=back, unless=client.gone)
-    assert shown_page(accessibility, client).is_error_page
+    assert read_page(accessibility, client).is_error_page
 
     pressed = time.monotonic()
     press_retry(accessibility, client)
@@ -181,21 +189,40 @@ def test_retry_button_brings_the_service_back(start, accessibility, sandbox, sta
     wait_service_page(accessibility, client)
 
 
-@pytest.mark.parametrize("network_back", [
-    # Only the waits between retries can bring the page back.
-    pytest.param(contextlib.nullcontext, id="name resolves again"),
-    # The network monitor sees it too (and the waits may still come first).
-    pytest.param(sandbox_mod.default_route, id="network comes up"),
-])
-def test_the_service_comes_back_with_no_input(start, accessibility, sandbox, standins, network_back):
+def test_the_service_comes_back_with_no_input(start, accessibility, sandbox, standins):
+    """Only the waits between retries can bring the page back."""
     with sandbox.resolving(HOST, None):
         client = start()
         wait_error_page(accessibility, client, "offline")
         failed_at = time.monotonic()
-    with network_back():
-        standins.wait_page_loaded(RETRIED, since=failed_at, unless=client.gone)
+    standins.wait_page_loaded(RETRIED, since=failed_at, unless=client.gone)
     [request] = page_requests(standins)
     assert request.header("Sec-Fetch-Site") == "none", "not the client's own load"
+    wait_service_page(accessibility, client)
+
+
+def test_the_network_coming_up_retries_at_once(start, accessibility, standins):
+    """A server that hangs up makes each of the client's loads visible: the first,
+    then its first retry, one wait later. The network comes up just after that
+    retry: the page must be back before half the next wait (twice the first, as
+    the waits double) is over, which only a retry on the network's return does.
+    The bound is the client's own first wait as this run saw it, not a clock."""
+    standins.service.answer_page_only(lambda request: False, Reply.hung_up())
+    client = start()
+    wait_error_page(accessibility, client, "unanswered")
+    [first] = page_requests(standins)
+    retry = standins.requests.wait_for(
+        lambda r: (r.host, r.method, r.path) == (HOST, "GET", "/") and r.at > first.at,
+        RETRIED, "the first retry", client.gone)
+    standins.service.answer_page_only(lambda request: True, None)
+    with sandbox_mod.default_route():
+        loaded = standins.wait_page_loaded(RETRIED, since=retry.at, unless=client.gone)
+    [*_, back] = page_requests(standins, since=retry.at + 1e-6)
+    assert back.header("Sec-Fetch-Site") == "none", "not the client's own load"
+    assert back.at - retry.at < retry.at - first.at, \
+        (f"back {back.at - retry.at:.1f}s after the retry; the first wait was "
+         f"{retry.at - first.at:.1f}s: the timer brought it back, not the network")
+    assert loaded.at >= back.at
     wait_service_page(accessibility, client)
 
 
@@ -208,7 +235,7 @@ addEventListener("load", function () { location.href = %s; });
 </script>""" % json.dumps(f"https://{CRAFTED_HOST}/x?y=1&z=<2>")
 
 
-def test_error_page_is_neither_the_service_nor_the_app(start, accessibility, standins):
+def test_error_page_is_neither_the_service_nor_the_app(start, accessibility, sandbox, standins):
     standins.service.use_page(service_site.with_body(_LEAVE_FOR_CRAFTED))
     client = start()
     standins.wait_page_loaded(PAGE_LOADED, since=client.started_at, unless=client.gone)
@@ -222,11 +249,13 @@ def test_error_page_is_neither_the_service_nor_the_app(start, accessibility, sta
     assert page.uri == ERROR_PAGE_URI
     assert (page.buttons, page.links) == ((RETRY,), ())
 
-    # Retrying goes to the whole address; a cut-off one would fail as "a".
-    press_retry(accessibility, client)
-    time.sleep(SETTLE)
-    page = shown_page(accessibility, client)
-    assert page.says("offline", host=CRAFTED_HOST), page
+    # Retrying goes to the whole address; a cut-off one would fail as "a", which
+    # still does not resolve. The whole one now reaches an address where nothing
+    # listens, so the retry shows a page of its own. (The first automatic retry
+    # is seconds away; the press comes first.)
+    with sandbox.resolving(CRAFTED_HOST, "127.0.0.3"):
+        press_retry(accessibility, client)
+        page = wait_error_page(accessibility, client, "unanswered", host=CRAFTED_HOST)
     assert page.uri == ERROR_PAGE_URI, "fell back to a page with a bridge"
     assert [w.role for w in accessibility.windows(client.pid)] == ["frame"], "another window opened"
 
@@ -258,12 +287,12 @@ addEventListener("load", function () { setTimeout(settled, 1000); });
 </script>""" % (HOST, _SETTLED)
 
 
-@pytest.mark.parametrize("body", [
-    pytest.param(_CANCELLED_NAVIGATION, id="navigation the page cancelled"),
-    pytest.param(_DOWNLOAD, id="response that becomes a download"),
-    pytest.param(_FAILED_FRAME_AND_RESOURCES, id="failed frames and resources"),
+@pytest.mark.parametrize("body, requested", [
+    pytest.param(_CANCELLED_NAVIGATION, "/slow", id="navigation the page cancelled"),
+    pytest.param(_DOWNLOAD, "/report.bin", id="response that becomes a download"),
+    pytest.param(_FAILED_FRAME_AND_RESOURCES, None, id="failed frames and resources"),
 ])
-def test_loads_that_did_not_fail_keep_the_page(start, accessibility, standins, body):
+def test_loads_that_did_not_fail_keep_the_page(start, accessibility, standins, body, requested):
     standins.service.use_page(service_site.with_body(body))
     standins.service.use_reply("/slow", Reply.withheld())
     standins.service.use_reply("/report.bin", Reply(200, b"not a page\n", (
@@ -274,7 +303,10 @@ def test_loads_that_did_not_fail_keep_the_page(start, accessibility, standins, b
         lambda r: (r.host, r.path) == (HOST, service_site.PROBE_REPORT)
         and json.loads(r.body) == {"kind": "settled"},
         PROBE_DONE, "the page to settle", unless=client.gone)
-    time.sleep(SETTLE)
-    page = shown_page(accessibility, client)
-    assert page is not None and page.uri == SERVICE, page
+    if requested:
+        assert standins.service_requests("GET", requested), f"{requested} was never asked for"
+    # What failed did so before the page's timers ran out: an error page would
+    # have come, and would have stopped the report, by then.
+    page = read_page(accessibility, client)
+    assert page.uri == SERVICE, page
     assert len(page_requests(standins)) == 1, "the page was loaded again"
