@@ -7,6 +7,7 @@ The desktop's notification service and file manager are stand-ins on the
 test's session bus that record what they are asked.
 """
 import os
+import subprocess
 import time
 from pathlib import Path
 from urllib.parse import quote
@@ -14,8 +15,9 @@ from urllib.parse import quote
 import pytest
 
 from harness import service_site, update_site
+from harness.desktop.browser import FakeBrowser
 from harness.desktop.bus_standins import DesktopBus
-from harness.limits import DOWNLOADS_DONE, REVEALED, SETTLE
+from harness.limits import BROWSER_STARTED, COMMAND, DOWNLOADS_DONE, REVEALED, SETTLE
 from harness.tls_server import Reply
 from harness.waiting import wait_until
 
@@ -251,3 +253,31 @@ def test_without_a_notification_service_the_file_is_saved_quietly(start_client, 
     assert changes(before, snapshot(profile.home)) == {
         "导出": ("dir",), "导出/月报": ("dir",), "导出/月报/main.txt": ("file", b"main\n")}
     assert client.stderr == b""
+
+
+def test_nothing_downloaded_is_opened_or_run(start_client, standins, profile, desktop, tmp_path):
+    """Saved files stay where they are, neither opened nor made executable: the
+    desktop's handler for their types (a recorder) is not started. Opening one
+    by hand shows the handler would have seen it."""
+    types = ("text/plain", "application/x-shellscript")
+    handler = FakeBrowser(profile, tmp_path / "handler", schemes=(), types=types)
+    script = b"#!/bin/sh\necho ran\n"
+    standins.service.serve("/export/notes", attachment('attachment; filename="notes.txt"', b"notes\n"))
+    standins.service.serve("/export/run", attachment('attachment; filename="run.sh"', script))
+    standins.service.use_page(service_site.with_body(
+        '<iframe hidden src="/export/notes"></iframe><iframe hidden src="/export/run"></iframe>'))
+
+    client = start_client().client
+    downloads = profile.home / "Downloads"
+    saved = wait_saved(downloads, ["notes.txt", "run.sh"], client)
+    desktop.wait_notices(FINISHED, 2, DOWNLOADS_DONE, unless=client.gone)
+    assert saved["run.sh"] == script
+    assert not any(os.access(downloads / name, os.X_OK) for name in saved)
+
+    # An automatic open would have started the handler as each file was saved,
+    # before this one; so the handler's one start is this one.
+    notes = downloads / "notes.txt"
+    subprocess.run(["gio", "open", str(notes)], check=True, timeout=COMMAND,
+                   env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", **profile.env})
+    handler.wait_opened(BROWSER_STARTED, unless=client.gone)
+    assert handler.opened() in ([[str(notes)]], [[notes.as_uri()]]), handler.opened()

@@ -17,7 +17,7 @@ from harness.bridge_probe import HOST_TITLE
 from harness.desktop import client as client_mod, user_input
 from harness.limits import (PAGE_LOADED, POPUP_SHOWN, PROBE_DONE, SETTLE,
                             WINDOW_CLOSED, WINDOW_MAPPED, WM_REACTION)
-from harness.desktop.x11 import X11
+from harness.desktop.x11 import X11, Rect
 from harness.desktop.xsession import XSession
 from harness.permission_catalog import invoke_every_granted, not_refused, refused
 
@@ -121,6 +121,9 @@ def popup_page():
                          invoke_every_granted=invoke_every_granted()).encode()
 
 
+OPENER_PANEL = {"top": 0, "bottom": 0, "left": 400, "right": 0}
+
+
 @dataclass(frozen=True)
 class Popup:
     window: int
@@ -137,6 +140,8 @@ class Run:
     elsewhere: list         # requests for that link's address
     opened: dict            # the opener's report of its first window.open
     first: Popup            # the popup that closes itself
+    placed: tuple           # (popup, opener, screen) Rects once the popup has its size (the
+                            # windows' content), and the popup's frame extents
     message: dict           # what the opener heard from it
     popup_cookie: str       # the cookie the first popup's page was fetched with
     issued: list            # every cookie the service handed out
@@ -188,7 +193,8 @@ def run(running_standins, client_binary, tmp_path_factory):
     standins.service.use_page(opener_page())
     standins.service.use_page(popup_page(), path="/popup")
     try:
-        with XSession(root / "x") as session, X11(session.display) as x11:
+        # A panel on the left: the maximized opener is off the screen's centre.
+        with XSession(root / "x", margins=OPENER_PANEL) as session, X11(session.display) as x11:
             client = client_mod.Client(client_binary, client_mod.Profile(root / "user"),
                                        session.env, logdir=root / "logs")
             client.start()
@@ -218,6 +224,8 @@ def _play(s):
     x11.wait_for(lambda: _content_size(x11, first.window) == POPUP_SIZE, WM_REACTION,
                  f"the popup's content size {POPUP_SIZE}", unless=client.gone)
     first = Popup(first.window, first.title, _content_size(x11, first.window), first.ready)
+    placed = (x11.geometry(first.window), x11.geometry(main), Rect(0, 0, *x11.screen_size()),
+              x11.frame_extents(first.window))
     message = s.report("message", since)
     [popup_request] = standins.service_requests("GET", "/popup")
 
@@ -239,7 +247,7 @@ def _play(s):
     except AssertionError as fault:
         ending = str(fault)
     return Run(main, unprompted, after_middle_click, standins.service_requests(path=ELSEWHERE),
-               opened, first, message, service_site.cookie_value(popup_request),
+               opened, first, placed, message, service_site.cookie_value(popup_request),
                standins.service.issued_cookies, after_self_close, second, nested,
                after_opener_close, ending)
 
@@ -262,6 +270,16 @@ def test_window_open_opens_a_popup_titled_by_its_page(run):
     assert run.opened == {"kind": "opened", "returned": True}
     assert run.first.title == POPUP_TITLE
     assert run.first.size == POPUP_SIZE
+
+
+def test_popup_is_centred_on_its_opener_within_the_screen(run):
+    popup, opener, screen, (left, right, top, bottom) = run.placed
+    assert abs(opener.centre[0] - screen.centre[0]) > left + right + 1, "the opener is centred"
+    # Centring the frame or the content are both fine: allow the decorations.
+    assert abs(popup.centre[0] - opener.centre[0]) <= left + right + 1, run.placed
+    assert abs(popup.centre[1] - opener.centre[1]) <= top + bottom + 1, run.placed
+    assert screen.x <= popup.x - left and popup.x + popup.width + right <= screen.width, run.placed
+    assert screen.y <= popup.y - top and popup.y + popup.height + bottom <= screen.height, run.placed
 
 
 def test_popup_shares_the_profile(run):

@@ -39,28 +39,23 @@ def test_offer_prompts_whatever_the_status(start_update_check, body, status, con
     pytest.param(b"\x0c" + OFFER, id="form feed before"),
     pytest.param(OFFER + "\u00a0".encode(), id="no-break space after"),
     pytest.param(b"/* latest */" + OFFER, id="comment"),
+    # One JSON document, but without an offer in it.
+    *[pytest.param(encoded(document), id=name) for name, document in [
+        ("has_update the string true", offer(has_update="true")),
+        ("has_update 1", offer(has_update=1)),
+        ("has_update false", offer(has_update=False)),
+        ("has_update absent", offer(has_update=ABSENT)),
+        ("offer at top level", {**offer()["data"], "data": {}}),
+        ("url empty", offer(url="")),
+        ("url null", offer(url=None)),
+        ("url absent", offer(url=ABSENT)),
+        ("url a list", offer(url=["/download/setup.exe"])),
+        ("data a list", {"data": [offer()["data"]]}),
+        ("data a JSON string", {"data": json.dumps(offer()["data"])}),
+    ]],
 ])
-def test_reply_that_is_not_one_json_document_is_ignored(start_update_check, body):
+def test_reply_that_is_not_one_json_document_or_no_offer_is_ignored(start_update_check, body):
     run = start_update_check(raw_reply(body))
-    run.assert_no_prompt()
-    run.close_quietly()
-
-
-@pytest.mark.parametrize("document", [
-    pytest.param(offer(has_update="true"), id="has_update the string true"),
-    pytest.param(offer(has_update=1), id="has_update 1"),
-    pytest.param(offer(has_update=False), id="has_update false"),
-    pytest.param(offer(has_update=ABSENT), id="has_update absent"),
-    pytest.param({**offer()["data"], "data": {}}, id="offer at top level"),
-    pytest.param(offer(url=""), id="url empty"),
-    pytest.param(offer(url=None), id="url null"),
-    pytest.param(offer(url=ABSENT), id="url absent"),
-    pytest.param(offer(url=["/download/setup.exe"]), id="url a list"),
-    pytest.param({"data": [offer()["data"]]}, id="data a list"),
-    pytest.param({"data": json.dumps(offer()["data"])}, id="data a JSON string"),
-])
-def test_document_without_an_offer_is_ignored(start_update_check, document):
-    run = start_update_check(raw_reply(encoded(document)))
     run.assert_no_prompt()
     run.close_quietly()
 

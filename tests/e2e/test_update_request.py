@@ -56,20 +56,18 @@ def redirect_chain(redirects, final):
     return update_site.by_path(routes)
 
 
-def test_redirects_within_https_are_followed(start_update_check, standins):
-    run = start_update_check(redirect_chain(MAX_REDIRECTS, json_reply(offer())))
-    [label] = run.prompt().accessible.labels
-    assert label.text == prompt_message("2.1.0", CHANGELOG)
-    paths = [r.path for r in update_requests(standins)]
-    assert paths == [QUERY] + [hop(n) for n in range(1, MAX_REDIRECTS + 1)]
-    run.close_quietly()
-
-
-def test_one_redirect_too_many_ends_the_check(start_update_check, standins):
-    run = start_update_check(redirect_chain(MAX_REDIRECTS + 1, json_reply(offer())))
-    standins.wait_for_request(update_site.HOST, "GET", hop(MAX_REDIRECTS), UPDATE_REQUEST,
-                              unless=run.client.gone)
-    run.assert_no_prompt(after=time.monotonic())
+@pytest.mark.parametrize("redirects", [MAX_REDIRECTS, MAX_REDIRECTS + 1],
+                         ids=["followed up to the limit", "one too many ends the check"])
+def test_redirects_within_https(start_update_check, standins, redirects):
+    run = start_update_check(redirect_chain(redirects, json_reply(offer())))
+    if redirects <= MAX_REDIRECTS:
+        [label] = run.prompt().accessible.labels
+        assert label.text == prompt_message("2.1.0", CHANGELOG)
+    else:
+        standins.wait_for_request(update_site.HOST, "GET", hop(MAX_REDIRECTS), UPDATE_REQUEST,
+                                  unless=run.client.gone)
+        run.assert_no_prompt(after=time.monotonic())
+    # Either way the same hops, and the last one too many is never asked for.
     paths = [r.path for r in update_requests(standins)]
     assert paths == [QUERY] + [hop(n) for n in range(1, MAX_REDIRECTS + 1)]
     run.close_quietly()

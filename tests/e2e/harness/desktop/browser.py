@@ -1,8 +1,8 @@
 """A stand-in default web browser: records every link the desktop asks it to open.
 
 It is a desktop entry in the profile's XDG_DATA_HOME, made the default for
-http and https links (or the given schemes, e.g. mailto and tel too) in the
-profile's mimeapps.list; what it is started with goes to a file, one JSON
+http and https links (or the given schemes, e.g. mailto and tel too, and any
+file types given) in the profile's mimeapps.list; what it is started with goes to a file, one JSON
 list of arguments per start.
 """
 import json
@@ -26,34 +26,35 @@ os.write(fd, line)  # one write per start: a reader never sees half a line
 class FakeBrowser:
     """Installs itself into `profile` (a client.Profile); files live in `folder`."""
 
-    def __init__(self, profile, folder: Path, schemes=SCHEMES):
+    def __init__(self, profile, folder: Path, schemes=SCHEMES, types=()):
         folder.mkdir(parents=True, exist_ok=True)
         self.record = folder / "opened.jsonl"
         recorder = folder / "browser"
         recorder.write_text(_RECORDER.format(record=str(self.record)))
         recorder.chmod(0o755)
-        handlers = "".join(f"x-scheme-handler/{s};" for s in schemes)
+        kinds = [f"x-scheme-handler/{s}" for s in schemes] + list(types)
+        handlers = "".join(f"{kind};" for kind in kinds)
         applications = profile.data / "applications"
         applications.mkdir(parents=True, exist_ok=True)
         (applications / DESKTOP_ID).write_text(
             "[Desktop Entry]\nType=Application\nName=Orvela e2e browser\n"
             f'Exec="{recorder}" %u\nMimeType={handlers}\nNoDisplay=true\n')
-        defaults = "".join(f"x-scheme-handler/{s}={DESKTOP_ID}\n" for s in schemes)
+        defaults = "".join(f"{kind}={DESKTOP_ID}\n" for kind in kinds)
         (profile.config / "mimeapps.list").write_text(
             f"[Default Applications]\n{defaults}\n[Added Associations]\n"
             + defaults.replace(DESKTOP_ID, DESKTOP_ID + ";"))
-        self._check_default(profile, schemes)
+        self._check_default(profile, kinds)
 
     @staticmethod
-    def _check_default(profile, schemes):
+    def _check_default(profile, kinds):
         # Otherwise "nothing was opened" would prove nothing.
         env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", **profile.env}
-        for scheme in schemes:
-            shown = subprocess.run(["gio", "mime", f"x-scheme-handler/{scheme}"], env=env,
+        for kind in kinds:
+            shown = subprocess.run(["gio", "mime", kind], env=env,
                                    capture_output=True, text=True, timeout=COMMAND).stdout
             first = shown.splitlines()[0] if shown else ""
             if not first.endswith(f": {DESKTOP_ID}"):
-                raise RuntimeError(f"the stand-in browser is not the {scheme} default: {shown!r}")
+                raise RuntimeError(f"the stand-in browser is not the {kind} default: {shown!r}")
 
     def opened(self):
         """Argument lists of every start so far, in order."""
