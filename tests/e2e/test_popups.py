@@ -15,11 +15,13 @@ import pytest
 from harness import artifacts, bridge_probe, service_site
 from harness.bridge_probe import HOST_TITLE
 from harness.desktop import client as client_mod, user_input
-from harness.limits import (PAGE_LOADED, POPUP_SHOWN, PROBE_DONE, SETTLE,
+from harness.limits import (DOWNLOADS_DONE, PAGE_LOADED, POPUP_SHOWN, PROBE_DONE, SETTLE,
                             WINDOW_CLOSED, WINDOW_MAPPED, WM_REACTION)
 from harness.desktop.x11 import X11, Rect
 from harness.desktop.xsession import XSession
 from harness.permission_catalog import invoke_every_granted, not_refused, refused
+from harness.tls_server import Reply
+from harness.waiting import wait_until
 
 SERVICE = f"https://{service_site.HOST}/"
 BRIDGE = "__ORVELA_BRIDGE__"
@@ -344,3 +346,43 @@ def test_popup_of_the_apps_own_page_is_refused_what_main_may_run(
     assert opener[0]["ok"] is True, opener
     assert opener[1] == {"opened": True}
     assert popup == [refused("plugin:app|name")]
+
+
+# A first click opens a popup whose page goes to an attachment; a second click
+# sends the opener itself to one.
+_DOWNLOAD_OPENER = """
+<button id="go" style="position: fixed; inset: 0; width: 100%; height: 100%">go</button>
+<script>
+let clicks = 0;
+document.getElementById("go").addEventListener("click", () => {
+  if (clicks++ === 0) window.open("/popup-download", "_blank", "width=400,height=300");
+  else location.href = "/export/main";
+});
+</script>"""
+
+
+def test_nothing_is_downloaded_from_a_popup(start_client, standins, profile, xsession, x11):
+    def attachment(name):
+        return Reply(200, f"{name}\n".encode(), (("Content-Type", "application/octet-stream"),
+                     ("Content-Disposition", f'attachment; filename="{name}"')))
+    standins.service.use_page(service_site.with_body(_DOWNLOAD_OPENER))
+    standins.service.use_page(service_site.with_body(
+        '<script>location.href = "/export/popup";</script>'), path="/popup-download")
+    standins.service.use_reply("/export/popup", attachment("popup.txt"))
+    standins.service.use_reply("/export/main", attachment("main.txt"))
+    client, main, _ = start_client()
+
+    def click_main():
+        content = x11.geometry(main)  # a corner, clear of the popup centred on it
+        user_input.click(xsession.display, content.x + 20, content.y + 20)
+    click_main()
+    x11.wait_for_client_window(client.pid, POPUP_SHOWN, unless=client.gone, exclude={main},
+                               what="the popup")
+    standins.wait_for_request(service_site.HOST, "GET", "/export/popup", POPUP_SHOWN,
+                              unless=client.gone)
+    # The same answer, asked for by the opener, is saved: and only that one.
+    click_main()
+    downloads = profile.home / "Downloads"
+    wait_until(lambda: downloads.is_dir() and sorted(p.name for p in downloads.iterdir())
+               == ["main.txt"], DOWNLOADS_DONE, "main.txt alone saved", unless=client.gone)
+    assert (downloads / "main.txt").read_bytes() == b"main.txt\n"
