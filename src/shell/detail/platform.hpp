@@ -33,6 +33,7 @@
 #include "shell/result.hpp"
 #include "shell/window_system.hpp"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -146,8 +147,9 @@ Result<void> open_native_url(NativeApp& app, const std::string& url);
 /// Shows the existing file or folder at absolute `path` in the file manager.
 void reveal_native_item(NativeApp& app, const std::string& path, bridge::Responder responder);
 
-/// The proxies the desktop's settings name for `url`, best first.
-/// Thread-safe; blocks (see shell::system_proxies).
-Result<std::vector<std::string>> native_proxies(const std::string& url);
+/// The proxies the desktop's settings name for `url`, best first, asked no
+/// later than `deadline`. Thread-safe; blocks (see shell::system_proxies).
+Result<std::vector<std::string>> native_proxies(const std::string& url,
+                                                std::chrono::steady_clock::time_point deadline);
 
 } // namespace shell::detail
