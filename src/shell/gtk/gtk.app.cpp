@@ -31,7 +31,10 @@ void delete_task(gpointer task) { delete static_cast<Task*>(task); }
 
 NativeApp::NativeApp(AppCore& app_core, AppState& app_state) : core(app_core), state(app_state) {}
 
-NativeApp::~NativeApp() { gtk::keep_instance_to_the_end(*this); }
+NativeApp::~NativeApp() {
+    if (bridge_filter_compiling) g_cancellable_cancel(bridge_filter_compiling.get());
+    gtk::keep_instance_to_the_end(*this);
+}
 
 Window* NativeApp::find_window(WebKitWebView* webview) const {
     for (const auto& [label, window] : state.windows) {

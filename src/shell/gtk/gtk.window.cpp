@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk.window.hpp"
 
 #include "shell/gtk/gtk.app.hpp"
+#include "shell/gtk/gtk.content_filter.hpp"
 #include "shell/gtk/gtk.downloads.hpp"
 #include "shell/gtk/gtk.navigation.hpp"
 #include "shell/gtk/gtk.web_context.hpp"
@@ -106,6 +107,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     }
 
     auto content = make_content_manager(app.state);
+    gtk::add_bridge_filter(app, content.get());
     auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
                                                  "user-content-manager", content.get(), nullptr));
     // A box, so that a find bar can join the web view later.
