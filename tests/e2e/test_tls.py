@@ -73,8 +73,8 @@ def test_pages_refuse_tls_below_1_2(standins, launch, x11, accessibility, unusab
 
     def error_page():
         page = shown_page(accessibility, client)
-        return page is not None and page.is_error_page and (
-            page.says("certificate") or page.says("unanswered"))
+        # The handshake fails over the version: the service "did not answer".
+        return page is not None and page.is_error_page and page.says("unanswered")
     wait_until(error_page, ERROR_PAGE, "the error page for a refused connection",
                interval=0.2, unless=client.gone)
     assert standins.tls_failures.snapshot(lambda f: f.sni == service_site.HOST)
