@@ -25,7 +25,8 @@ shell::Result<UpdateOffer> query_update_service() {
     // The proxies the web view would take. Reading them may mean running a
     // configuration script, so it counts in the headers' phase.
     UpdateRequest request{url, ReplyBudget(update_check_limits, std::chrono::steady_clock::now()), std::nullopt};
-    if (auto proxies = shell::system_proxies(url, request.budget.deadline())) request.proxies = std::move(proxies).value();
+    if (auto proxies = shell::system_proxies(url, request.budget.deadline()))
+        request.proxies = std::move(proxies).value();
     if (request.budget.expired(std::chrono::steady_clock::now()))
         return shell::Error{shell::ErrorKind::network, "no time left after reading the proxy settings"};
     auto reply = fetch_update_reply(std::move(request));

@@ -270,10 +270,12 @@ SIZED = [(CAP, {"ok": True, "length": CAP - len('{"paths":[""]}')}),
          (CAP + 1, {"ok": False, "error": TOO_LARGE, "type": "string"}),
          (2 * MIB, {"ok": False, "error": TOO_LARGE, "type": "string"}),
          (64 * MIB, {"ok": False, "error": TOO_LARGE, "type": "string"})]
-# The engine carries every body into the client's process before the bridge
-# sees the request, and holds it there about twice over (WebKitGTK 2.50): that
-# much is not the bridge's. A body the bridge read whole, as it once did, came
-# to three times its size and more.
+# The engine carries every body that its content rules let through (the app's
+# own page's, or any before the rules are compiled) into the client's process
+# before the bridge sees the request, and holds it there about twice over
+# (WebKitGTK 2.50): that much is not the bridge's. A body the bridge read
+# whole, as it once did, came to three times its size and more. Bodies that
+# the rules stop never get there (test_bridge_bodies.py).
 ENGINE_COPIES = 2.5
 SLACK = 32 * MIB
 

@@ -91,10 +91,8 @@ TEST(ContentRules, FollowThePermissionSet) {
         std::string page;
         bool blocked;
     } cases[] = {
-        {"remote", remote, "https://a.example.com/x", false},
-        {"remote", remote, "https://example.com/x", true},
-        {"remote", remote, "app://localhost/", true},
-        {"none", none, "app://localhost/", true},
+        {"remote", remote, "https://a.example.com/x", false}, {"remote", remote, "https://example.com/x", true},
+        {"remote", remote, "app://localhost/", true},         {"none", none, "app://localhost/", true},
         {"none", none, "https://a.example.com/x", true},
     };
     for (const auto& c : cases) {

@@ -149,7 +149,6 @@ void reveal_native_item(NativeApp& app, const std::string& path, bridge::Respond
 
 /// The proxies the desktop's settings name for `url`, best first, asked no
 /// later than `deadline`. Thread-safe; blocks (see shell::system_proxies).
-Result<std::vector<std::string>> native_proxies(const std::string& url,
-                                                std::chrono::steady_clock::time_point deadline);
+Result<std::vector<std::string>> native_proxies(const std::string& url, std::chrono::steady_clock::time_point deadline);
 
 } // namespace shell::detail
