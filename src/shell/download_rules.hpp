@@ -81,11 +81,11 @@ private:
 
 /// What the engine tells of a transfer when it ends.
 struct TransferEnd {
-    bool finished = false;         ///< it reported success, not failure
-    std::string url;               ///< the response's, after redirects
-    std::string content_length;    ///< the Content-Length response header, or empty
-    std::string content_encoding;  ///< the Content-Encoding response header, or empty
-    std::uint64_t received = 0;    ///< bytes written, after the engine undid any content coding
+    bool finished = false;        ///< it reported success, not failure
+    std::string url;              ///< the response's, after redirects
+    std::string content_length;   ///< the Content-Length response header, or empty
+    std::string content_encoding; ///< the Content-Encoding response header, or empty
+    std::uint64_t received = 0;   ///< bytes written, after the engine undid any content coding
 };
 
 /// Whether a transfer that ended brought the whole file, so that it may be

@@ -206,8 +206,11 @@ TEST(DownloadRules, PageDownloadsSaveOnlyWhileTheHomeOriginIsShown) {
          {"http://orvela.tarvik.com/x", "same-origin", "http://orvela.tarvik.com/", main_frame},
          "blob:http://orvela.tarvik.com/uuid",
          false},
-        {"a page without an origin", "about:blank", {"https://orvela.tarvik.com/export", "", "", main_frame},
-         "data:text/plain,x", false},
+        {"a page without an origin",
+         "about:blank",
+         {"https://orvela.tarvik.com/export", "", "", main_frame},
+         "data:text/plain,x",
+         false},
     };
     for (const auto& c : cases) {
         shell::PageDownloads page(service);
@@ -245,8 +248,8 @@ TEST(DownloadRules, RefusedDownloadsNameTheSiteShownOrTheFilesOrigin) {
     for (const auto& c : cases) {
         shell::PageDownloads page(service);
         if (c.shown) page.committed(c.shown);
-        EXPECT_EQ(page.refused_source(c.url), c.expected) << "shown: " << (c.shown ? c.shown : "(none)")
-                                                         << " url: " << c.url;
+        EXPECT_EQ(page.refused_source(c.url), c.expected)
+            << "shown: " << (c.shown ? c.shown : "(none)") << " url: " << c.url;
     }
 }
 

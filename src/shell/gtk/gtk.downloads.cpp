@@ -49,12 +49,12 @@ Notifier& notifier(detail::NativeApp& app) {
 const DownloadTexts& texts(const detail::NativeApp& app) { return app.core.context.download_texts; }
 
 void report_blocked(detail::NativeApp& app, const Window* window, std::string_view url) {
-    notifier(app).send(Notice{.summary = texts(app).blocked,
-                              .body = window ? window->downloads().refused_source(url)
-                                             : source_origin(url).value_or(""),
-                              .reveal_path = {},
-                              .reveal_caption = {},
-                              .tag = "blocked"});
+    notifier(app).send(
+        Notice{.summary = texts(app).blocked,
+               .body = window ? window->downloads().refused_source(url) : source_origin(url).value_or(""),
+               .reveal_path = {},
+               .reveal_caption = {},
+               .tag = "blocked"});
 }
 
 void report_failed(Transfer& transfer) {
