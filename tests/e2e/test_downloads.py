@@ -2,8 +2,9 @@
 
 Each test runs one client whose service page starts downloads: attachments,
 blob: and data: links, from its main frame, from frames of its own origin and
-from frames of another origin (the update stand-in's host, www.tarvik.com).
-The desktop's notification service and file manager are stand-ins on the
+from frames of another origin (the update stand-in's host, www.tarvik.com),
+and from that other site once the service led the main window to it; and
+transfers cut short. The desktop's notification service and file manager are stand-ins on the
 test's session bus that record what they are asked.
 """
 import os
