@@ -59,12 +59,13 @@ public:
     /// The main frame committed a document at `url`. A page still loading
     /// does not count until then.
     void committed(std::string_view url);
-    /// Whether `response`, which asks to be saved, may become a download
-    /// (may_save_response); if so it is remembered until its download starts.
+    /// Whether `response`, which asks to be saved, may become a download: a
+    /// page of the home origin is shown, and may_save_response allows it. If
+    /// so it is remembered until its download starts, or another site commits.
     bool approve(const SavedResponse& response);
     /// Whether a download of `url` that the engine started may go on: a
-    /// response approved and not started yet, or a link that may_save_link
-    /// allows.
+    /// response approved and not started yet, or, while a page of the home
+    /// origin is shown, a link that may_save_link allows.
     bool may_start(std::string_view url);
     /// Whom to name when a download of `url` is refused: the site shown, when
     /// it is not the home origin's, else where the URL's content comes from;
