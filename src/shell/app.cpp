@@ -6,6 +6,7 @@
 #include "shell/detail/app_state.hpp"
 #include "shell/exit.hpp"
 #include "shell/page_script.hpp"
+#include "shell/site_in_view.hpp"
 #include "shell/window.hpp"
 #include "shell/window_commands.hpp"
 
@@ -55,6 +56,7 @@ std::size_t AppState::open_popups() const {
 void AppState::window_closed(std::string_view label) {
     std::string name(label);
     events.forget(name);
+    printing.page_changed(label);
     auto closed = windows.find(label);
     bool program_window_left = std::any_of(windows.begin(), windows.end(), [&](const auto& entry) {
         return entry.first != label && entry.second->opened_by() == OpenedBy::program;
@@ -78,7 +80,12 @@ bool AppState::may_open_popup(const Window& opener, std::string_view target) con
 
 void AppState::page_committed(Window& window) {
     events.forget(window.label());
-    if (window.opened_by() == OpenedBy::program) window.downloads().committed(native_page_url(window.native()));
+    printing.page_changed(window.label());
+    std::string page = native_page_url(window.native());
+    const Context& context = core.context;
+    show_native_site_bar(window.native(),
+                         site_bar(page, context.service_origin, context.bridge, window.opened_by()));
+    if (window.opened_by() == OpenedBy::program) window.downloads().committed(page);
 }
 
 void AppState::wake_pages(const std::set<std::string>& webviews) {

@@ -24,9 +24,6 @@ struct WindowDescription {
     bool centered = false;
 };
 
-/// Who asked for a window: the program, or a page (window.open).
-enum class OpenedBy { program, page };
-
 /// A top-level window whose whole content is a web view, labelled as its
 /// web view. Owned by the App; UI thread only.
 class Window {
