@@ -83,8 +83,7 @@ void AppState::page_committed(Window& window) {
     printing.page_changed(window.label());
     std::string page = native_page_url(window.native());
     const Context& context = core.context;
-    show_native_site_bar(window.native(),
-                         site_bar(page, context.service_origin, context.bridge, window.opened_by()));
+    show_native_site_bar(window.native(), site_bar(page, context.service_origin, context.bridge, window.opened_by()));
     if (window.opened_by() == OpenedBy::program) window.downloads().committed(page);
 }
 

@@ -35,8 +35,8 @@ bool is_own_page(std::string_view page_url, std::string_view service_origin, con
     return origin != "null" && (origin == service_origin || origin == names.local_origin());
 }
 
-std::optional<SiteBar> site_bar(std::string_view page_url, std::string_view service_origin,
-                                const BridgeNames& names, OpenedBy opened_by) {
+std::optional<SiteBar> site_bar(std::string_view page_url, std::string_view service_origin, const BridgeNames& names,
+                                OpenedBy opened_by) {
     if (page_url.empty()) return std::nullopt; // nothing shown yet
     if (opened_by == OpenedBy::page) return SiteBar{site_name(page_url), std::nullopt};
     if (is_own_page(page_url, service_origin, names)) return std::nullopt;

@@ -35,7 +35,7 @@ bool is_own_page(std::string_view page_url, std::string_view service_origin, con
 /// The bar for a window whose top-level document is at `page_url`: none
 /// before it shows anything, nor on the program's own pages in the program's windows; windows that pages
 /// opened always name their site, since nothing else in them does.
-std::optional<SiteBar> site_bar(std::string_view page_url, std::string_view service_origin,
-                                const BridgeNames& names, OpenedBy opened_by);
+std::optional<SiteBar> site_bar(std::string_view page_url, std::string_view service_origin, const BridgeNames& names,
+                                OpenedBy opened_by);
 
 } // namespace shell

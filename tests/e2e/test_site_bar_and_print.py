@@ -28,11 +28,15 @@ LINK = {"left": 40, "top": 60, "width": 240, "height": 80}
 POPUP = {"left": 40, "top": 180, "width": 240, "height": 80}
 PRINT = {"left": 40, "top": 300, "width": 240, "height": 80}
 
+# Resolves once the report is sent and answered, so nothing of it still loads.
 _REPORT = """
+  function send(url, facts) {{
+    return fetch(url, {{method: "POST", cache: "no-store", body: JSON.stringify(facts)}})
+      .then((reply) => reply.text()).catch(() => {{}});
+  }}
   function report(kind, facts) {{
-    fetch("https://{service}{probe}", {{method: "POST", cache: "no-store", keepalive: true,
-          body: JSON.stringify(Object.assign({{kind, height: innerHeight, at: location.href}},
-                                             facts || {{}}))}}).catch(() => {{}});
+    return send("https://{service}{probe}",
+                Object.assign({{kind, height: innerHeight, at: location.href}}, facts || {{}}));
   }}
 """.format(service=service_site.HOST, probe=service_site.PROBE_REPORT)
 
@@ -43,23 +47,30 @@ def _box(area):
 
 
 # print() returns once its dialog has closed, or at once when none opens; the
-# report after it says which print() returned.
-_SERVICE = """
+# report after it says which print() returned. The engine holds back a print()
+# while anything of the page still loads, so each comes once nothing does.
+_SERVICE = """<!doctype html>
+<html><head><meta charset="utf-8"><title>service</title>
+<style>html, body {{ margin: 0; height: 100%; overflow: hidden; }}</style></head>
+<body>
 <a id="away" href="https://{foreign}/sign-in" style="{link}">sign in elsewhere</a>
 <button id="popup" style="{popup}">open a popup</button>
 <button id="print" style="{print_}">print</button>
 <script>
 (() => {{
   {report}
-  window.addEventListener("load", () => setTimeout(() => {{
+  const viewport = () => ({{width: innerWidth, height: innerHeight}});
+  window.addEventListener("load", async () => {{
+    await send("{loaded}", viewport());
     print();
-    report("printed", {{by: "timer"}});
-  }}, 0));
-  document.getElementById("print").addEventListener("click", () => {{
+    await report("printed", {{by: "timer"}});
+  }});
+  window.addEventListener("resize", () => send("{resized}", viewport()));
+  document.getElementById("print").addEventListener("click", async () => {{
     print();
-    report("printed", {{by: "click"}});
+    await report("printed", {{by: "click"}});
     print();
-    report("printed", {{by: "click, again"}});
+    await report("printed", {{by: "click, again"}});
   }});
   document.getElementById("popup").addEventListener("click", () => {{
     window.open("https://{foreign}/popup", "_blank", "width=480,height=360");
@@ -73,7 +84,7 @@ _SERVICE = """
     }}, {{once: true}});
   }});
 }})();
-</script>
+</script></body></html>
 """
 
 _FOREIGN = """<!doctype html>
@@ -177,8 +188,9 @@ def run(running_standins, client_binary, tmp_path_factory):
     root = tmp_path_factory.mktemp("site-bar")
     standins = running_standins
     standins.reset()
-    standins.service.use_page(service_site.with_body(_SERVICE.format(
-        foreign=FOREIGN, link=_box(LINK), popup=_box(POPUP), print_=_box(PRINT), report=_REPORT)))
+    standins.service.use_page(_SERVICE.format(
+        foreign=FOREIGN, link=_box(LINK), popup=_box(POPUP), print_=_box(PRINT), report=_REPORT,
+        loaded=service_site.LOAD_REPORT, resized=service_site.VIEWPORT_REPORT).encode())
     standins.update.scenario = update_site.by_path({"/sign-in": _foreign_page("sign-in page"),
                                                     "/popup": _foreign_page(POPUP_TITLE)})
     try:
