@@ -14,6 +14,7 @@ SiteBarView::SiteBarView(WebKitWebView* view, GtkBox* content, const std::string
     GtkWidget* site = gtk_label_new(nullptr);
     m_site = GTK_LABEL(site);
     gtk_label_set_ellipsize(m_site, PANGO_ELLIPSIZE_START); // the end of a host tells most
+    gtk_label_set_xalign(m_site, 0);
     gtk_label_set_selectable(m_site, TRUE);
     gtk_widget_set_can_focus(site, FALSE);
     gtk_widget_set_margin_start(site, 6);
