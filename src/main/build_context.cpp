@@ -1,13 +1,10 @@
 #include "main/build_context.hpp"
 
 #include "main/generated/assets.hpp"
-#include "main/generated/build_constants.hpp"
 #include "main/generated/pages.hpp"
 #include "main/generated/permission_set.hpp"
 #include "main/generated/records.hpp"
 #include "main/generated/window_icon.hpp"
-
-#include "shell/url.hpp"
 
 namespace orvela {
 
@@ -58,9 +55,7 @@ shell::Result<shell::Context> build_context() {
         .close = "关闭查找栏",
         .no_matches = "无匹配",
     };
-    // An origin that does not parse stops the setup hook, which says so.
-    if (auto service = shell::parse_url(SERVICE_ORIGIN)) context.service_origin = service.value().origin();
-    context.back_to_service = "返回";
+    context.back_home = "返回";
     context.load_error_page = std::string(pages::load_error);
     return context;
 }

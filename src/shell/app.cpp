@@ -76,9 +76,8 @@ void AppState::page_committed(Window& window) {
     events.forget(window.label());
     printing.page_changed(window.label());
     std::string page = native_page_url(window.native());
-    const Context& context = core.context;
-    show_native_site_bar(window.native(), site_bar(page, context.service_origin, context.bridge, window.opened_by()));
-    if (window.opened_by() == OpenedBy::program) window.downloads().committed(page);
+    show_native_site_bar(window.native(), site_bar(page, window.home(), core.context.bridge));
+    window.downloads().committed(page);
 }
 
 void AppState::wake_pages(const std::set<std::string>& webviews) {

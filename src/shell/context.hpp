@@ -98,11 +98,9 @@ struct Context {
     DialogCaptions dialog_captions;
     DownloadTexts download_texts;
     FindBarTexts find_bar_texts;
-    /// The origin of the service that the program's windows show
-    /// ("https://host"); where they show another site, a bar names it.
-    std::string service_origin;
-    /// The bar's button that loads the service again.
-    std::string back_to_service;
+    /// The button of the bar that names another site: it loads the window's
+    /// home again.
+    std::string back_home;
     /// HTML that a window shows in place of a page that cannot be loaded;
     /// the shell fills in "{{failure}}" (see failure_keyword in
     /// error_page.hpp), "{{host}}" and "{{address}}", escaped. It runs no

@@ -28,19 +28,18 @@ std::string site_name(std::string_view page_url) {
     return name;
 }
 
-bool is_own_page(std::string_view page_url, std::string_view service_origin, const BridgeNames& names) {
+bool is_own_page(std::string_view page_url, std::string_view home_origin, const BridgeNames& names) {
     auto url = parse_page(page_url);
     if (!url) return false;
     std::string origin = url.value().origin();
-    return origin != "null" && (origin == service_origin || origin == names.local_origin());
+    return origin != "null" && (origin == home_origin || origin == names.local_origin());
 }
 
-std::optional<SiteBar> site_bar(std::string_view page_url, std::string_view service_origin, const BridgeNames& names,
-                                OpenedBy opened_by) {
+std::optional<SiteBar> site_bar(std::string_view page_url, const std::optional<Url>& home, const BridgeNames& names) {
     if (page_url.empty()) return std::nullopt; // nothing shown yet
-    if (opened_by == OpenedBy::page) return SiteBar{site_name(page_url), std::nullopt};
-    if (is_own_page(page_url, service_origin, names)) return std::nullopt;
-    return SiteBar{site_name(page_url), std::string(service_origin) + "/"};
+    if (!home) return SiteBar{site_name(page_url), std::nullopt};
+    if (is_own_page(page_url, home->origin(), names)) return std::nullopt;
+    return SiteBar{site_name(page_url), home->to_string()};
 }
 
 } // namespace shell

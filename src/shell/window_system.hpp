@@ -42,9 +42,6 @@ struct Monitor {
     double scale = 1;
 };
 
-/// Who asked for a window: the program, or a page (window.open).
-enum class OpenedBy { program, page };
-
 /// The user's folders, as the desktop names them.
 enum class UserFolder {
     home,

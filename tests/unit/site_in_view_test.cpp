@@ -7,11 +7,11 @@
 
 namespace {
 
-constexpr const char* service = "https://orvela.example";
-
 shell::BridgeNames names() { return {.app_scheme = "orvela", .ipc_scheme = "orvela-ipc", .page_global = "__B__"}; }
 
-TEST(SiteBar, InTheProgramsWindowsOnlyAwayFromTheProgramsPages) {
+std::optional<shell::Url> home() { return shell::parse_url("https://orvela.example").value(); }
+
+TEST(SiteBar, InTheProgramsWindowsOnlyAwayFromHomeAndTheAppsPages) {
     struct {
         const char* page;
         std::optional<std::string> site; // nothing: no bar
@@ -38,7 +38,7 @@ TEST(SiteBar, InTheProgramsWindowsOnlyAwayFromTheProgramsPages) {
         {"orvela://elsewhere/", "orvela://elsewhere"},
     };
     for (const auto& c : cases) {
-        auto bar = shell::site_bar(c.page, service, names(), shell::OpenedBy::program);
+        auto bar = shell::site_bar(c.page, home(), names());
         if (!c.site) {
             EXPECT_EQ(bar, std::nullopt) << "page: " << c.page;
         } else {
@@ -57,10 +57,9 @@ TEST(SiteBar, WindowsThatPagesOpenAlwaysNameTheirSiteWithNoWayBack) {
         {"about:blank", "about:blank"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shell::site_bar(c.page, service, names(), shell::OpenedBy::page),
-                  (shell::SiteBar{c.site, std::nullopt}))
+        EXPECT_EQ(shell::site_bar(c.page, std::nullopt, names()), (shell::SiteBar{c.site, std::nullopt}))
             << "page: " << c.page;
-    EXPECT_EQ(shell::site_bar("", service, names(), shell::OpenedBy::page), std::nullopt);
+    EXPECT_EQ(shell::site_bar("", std::nullopt, names()), std::nullopt);
 }
 
 } // namespace

@@ -81,8 +81,7 @@ struct AppState {
     /// The main frame of `window` committed a new document: listeners of
     /// the old one hear nothing more, downloads are judged on the new one,
     /// its bar names the site (site_bar), and input in the old one lets the
-    /// new one print nothing. Nothing can be downloaded from windows that
-    /// pages opened.
+    /// new one print nothing.
     void page_committed(Window& window);
     /// Tells the pages of these web views that messages wait for them.
     void wake_pages(const std::set<std::string>& webviews);

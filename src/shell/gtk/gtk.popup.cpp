@@ -88,7 +88,7 @@ GtkWidget* make_popup(NativeApp& app, const Window& opener) {
                                      webkit_web_view_get_user_content_manager(opener_view), nullptr));
     GtkBox* content = wrap_webview(window, webview);
     NativeWindowPtr native(new NativeWindow{app, label, window, webview, nullptr, nullptr, nullptr});
-    native->site_bar = std::make_unique<gtk::SiteBarView>(webview, content, app.core.context.back_to_service);
+    native->site_bar = std::make_unique<gtk::SiteBarView>(webview, content, app.core.context.back_home);
     forward_destroy(*native);
     gtk::guard_page_printing(*native);
     gtk::report_navigations(*native);

@@ -130,7 +130,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
         native->load_errors = std::make_unique<gtk::LoadErrorPage>(webview, page);
     native->keys =
         std::make_unique<gtk::BrowserKeys>(app, d.label, window, content_box, webview, native->load_errors.get());
-    native->site_bar = std::make_unique<gtk::SiteBarView>(webview, content_box, app.core.context.back_to_service);
+    native->site_bar = std::make_unique<gtk::SiteBarView>(webview, content_box, app.core.context.back_home);
     forward_destroy(*native);
     gtk::guard_page_printing(*native);
     gtk::report_navigations(*native);
