@@ -6,7 +6,6 @@ page as it found it, but the last navigates away); the page that keeps Ctrl+F
 for itself gets its own client.
 """
 import json
-import re
 import time
 from dataclasses import dataclass
 
@@ -64,13 +63,6 @@ _SCRIPT = """<p>{words}</p>
 """
 
 
-# The toolkit's print dialog looks for printers on the system bus, which the
-# sandbox has none of, and warns when assistive technology reads its tabs.
-_PRINT_DIALOG_NOISE = re.compile(
-    rb"\n?(?:\*\* )?\([^)]*\): (?:WARNING \*\*: [0-9:.]+: Couldn't connect to D-Bus system bus[^\n]*"
-    rb"|Gtk-CRITICAL \*\*: [0-9:.]+: gtk_notebook_get_tab_label: assertion 'list != NULL' failed)\n")
-
-
 def page(keeps=False):
     return service_site.with_body(_SCRIPT.format(words=WORDS, probe=service_site.PROBE_REPORT,
                                                  keeps=json.dumps(keeps)))
@@ -123,7 +115,7 @@ class Run:
         return frames[0]
 
     def end(self):
-        self.client.end(unexpected=lambda stderr: _PRINT_DIALOG_NOISE.sub(b"", stderr))
+        self.client.end(unexpected=client_mod.without_print_dialog_noise)
 
     def find_bar(self):
         """(the entry's text, the count's text) while the find bar shows, else None."""

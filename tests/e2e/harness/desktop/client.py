@@ -23,6 +23,18 @@ _SANDBOX_PROXY_WARNING = re.compile(
     rb"|\(process:2\): GLib-GIO-WARNING \*\*: [0-9:.]+: Socket check failed)\n")
 
 
+# The toolkit's print dialog looks for printers on the system bus, which the
+# sandbox has none of, and warns when assistive technology reads its tabs.
+_PRINT_DIALOG_NOISE = re.compile(
+    rb"\n?(?:\*\* )?\([^)]*\): (?:WARNING \*\*: [0-9:.]+: Couldn't connect to D-Bus system bus[^\n]*"
+    rb"|Gtk-CRITICAL \*\*: [0-9:.]+: gtk_notebook_get_tab_label: assertion 'list != NULL' failed)\n")
+
+
+def without_print_dialog_noise(stderr: bytes) -> bytes:
+    """A client's stderr without what the print dialog writes (for Program.end())."""
+    return _PRINT_DIALOG_NOISE.sub(b"", stderr)
+
+
 def binary_from_env() -> Path:
     """The client under test, from $ORVELA_CLIENT."""
     return executable_from_env(BINARY_ENV, "tarvik-orvela2")
