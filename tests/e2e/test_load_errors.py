@@ -22,6 +22,7 @@ from harness.waiting import wait_until
 HOST = service_site.HOST
 SERVICE = f"https://{HOST}/"
 RETRY = "重试"
+BACK = "返回"  # the other-site bar's button
 # The error page has no address of its own: an about:blank document, whose
 # origin is opaque, so the bridge grants it nothing.
 ERROR_PAGE_URI = "about:blank"
@@ -246,8 +247,9 @@ def test_error_page_is_neither_the_service_nor_the_app(start, accessibility, san
     page = wait_until(crafted_page, ERROR_PAGE, "the error page for the crafted address",
                       interval=0.2, unless=client.gone)
     # Neither the service's origin nor the application's own: no bridge for it.
+    # Another site's: the bar above it offers the way back to the service.
     assert page.uri == ERROR_PAGE_URI
-    assert (page.buttons, page.links) == ((RETRY,), ())
+    assert (page.buttons, page.links) == ((BACK, RETRY), ())
 
     # Retrying goes to the whole address; a cut-off one would fail as "a", which
     # still does not resolve. The whole one now reaches an address where nothing
