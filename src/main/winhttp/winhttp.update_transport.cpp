@@ -79,14 +79,17 @@ shell::Result<DWORD> status_of(HINTERNET request) {
     return status;
 }
 
-// A declared length above the limit fails before the body is read.
-bool declares_more_than(HINTERNET request, std::size_t limit) {
+// The body's length as the headers declare it; nothing when they do not,
+// or the most a number holds when it is too large for one.
+std::optional<std::uint64_t> declared_length(HINTERNET request) {
     auto text = header_text(request, WINHTTP_QUERY_CONTENT_LENGTH);
-    if (!text) return false;
+    if (!text) return std::nullopt;
     std::string digits = narrow(*text);
     std::uint64_t length = 0;
     auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
-    return error == std::errc::result_out_of_range || (error == std::errc{} && length > limit);
+    if (error == std::errc::result_out_of_range) return UINT64_MAX;
+    if (error != std::errc{}) return std::nullopt;
+    return length;
 }
 
 struct Hop {
@@ -108,6 +111,24 @@ shell::Result<Hop> ask(HINTERNET session, const std::string& url, Clock::time_po
     if (auto sent = request.value().send(deadline); !sent) return sent.error();
     if (auto received = request.value().receive(deadline); !received) return received.error();
     return Hop{std::move(connection), std::move(request).value()};
+}
+
+// The final response's body, within the budget's phase.
+shell::Result<UpdateReply> read_body(AsyncRequest& request, ReplyBudget budget, std::size_t limit) {
+    // A declared length above the limit fails before the body is read.
+    auto declared = declared_length(request.handle());
+    if (declared && *declared > limit) return failed("the reply is too large");
+    std::uint64_t received = 0;
+    for (;;) {
+        auto piece = request.read(budget.deadline());
+        if (!piece) return piece.error();
+        if (piece.value().empty()) break;
+        if (!budget.take_body(piece.value())) return failed("the reply is too large");
+        received += piece.value().size();
+    }
+    // WinHTTP takes a connection that closes early for the body's end.
+    if (declared && received < *declared) return failed("the reply ended early");
+    return std::move(budget).reply();
 }
 
 } // namespace
@@ -136,13 +157,7 @@ shell::Result<UpdateReply> fetch_update_reply(const UpdateRequest& request) {
             continue;
         }
         budget.final_headers_in(Clock::now());
-        if (declares_more_than(response, request.limits.reply_bytes)) return failed("the reply is too large");
-        for (;;) {
-            auto piece = hop.value().request.read(budget.deadline());
-            if (!piece) return piece.error();
-            if (piece.value().empty()) return std::move(budget).reply();
-            if (!budget.take_body(piece.value())) return failed("the reply is too large");
-        }
+        return read_body(hop.value().request, std::move(budget), request.limits.reply_bytes);
     }
 }
 
