@@ -1,0 +1,205 @@
+"""The update check under Wine, through WinHTTP: the query on the wire, how much of the
+reply it reads, where it may be redirected, whom it trusts and a service that never
+answers. Each case is one start with the stand-in web view runtime; whether an offer
+got through shows as the prompt's task dialog."""
+import itertools
+import subprocess
+import time
+
+import pytest
+
+from harness import service_site, update_check, update_site
+from harness.limits import PROMPT_EXIT, PROMPT_SHOWN, UPDATE_REQUEST, WINDOW_MAPPED, WM_REACTION
+from harness.plain_http import PlainServer
+from harness.update_check import PROMPT_TITLE, prompt_message
+from harness.update_site import QUERY_PATH, encoded, json_reply, offer, raw_reply, redirect
+from harness.waiting import wait_until
+from wine import task_dialog
+
+QUERY = QUERY_PATH + "?app=orvela2&current=2.0.0"
+OFFER = encoded(offer())
+OFFERED = prompt_message("2.1.0", offer()["data"]["changelog"])
+# What a redirect carries in its own body: it must never be taken for the answer.
+DECOY = encoded(offer(version="6.6.6", url="/decoy.exe"))
+REPLY_LIMIT = 1 << 20
+MAX_REDIRECTS = 10
+PUT_BOUNDS = "ICoreWebView2Controller::put_Bounds"
+NORMAL_SIZE = (1500, 900)
+
+
+@pytest.fixture(scope="module")
+def exe(wine_desktop):
+    return wine_desktop.install_with_standin()
+
+
+class Start:
+    """Starts clients whose update query a scenario answers; kills them at the end."""
+
+    def __init__(self, wine_desktop, exe):
+        self.desktop = wine_desktop
+        self.exe = exe
+        self.clients = []
+
+    def __call__(self, scenario, wait_for_query=True, log=None):
+        def launch():
+            client = self.desktop.client(self.exe, log).start()
+            self.clients.append(client)
+            return client
+
+        def main_window(client):
+            return self.desktop.x11.wait_for_client_window(client.pid, WINDOW_MAPPED,
+                                                           unless=client.gone)
+        return update_check.start(scenario, launch, main_window, self.desktop.standins,
+                                  wait_for_query)
+
+    def prompt(self, run):
+        return task_dialog.wait_for(self.desktop.prefix, PROMPT_SHOWN, title=PROMPT_TITLE,
+                                    unless=run.client.gone)
+
+    def assert_no_prompt(self, run, after=None):
+        """No prompt by the time one would have shown, and the client still runs."""
+        time.sleep(max(0.0, run.quiet_until(after) - time.monotonic()))
+        assert task_dialog.dialogs(self.desktop.prefix, PROMPT_TITLE) == []
+        assert run.client.running(), run.client.diagnostics()
+
+    def kill_all(self):
+        for client in self.clients:
+            client.kill()
+
+
+@pytest.fixture
+def start(wine_desktop, exe):
+    starter = Start(wine_desktop, exe)
+    yield starter
+    starter.kill_all()
+    wine_desktop.standins.reset()
+
+
+def update_requests(standins):
+    return standins.requests.snapshot(lambda r: r.host == update_site.HOST)
+
+
+def test_query_is_one_bare_get(start, wine_desktop):
+    run = start(update_site.not_found())
+    query = run.query
+    assert query.request_line == f"GET {QUERY} HTTP/1.1"
+    headers = {name.lower(): value for name, value in query.headers}
+    # Beyond accept, only what HTTP itself needs: WinHTTP keeps its connection alive.
+    assert headers == {"accept": "*/*", "host": update_site.HOST, "connection": "Keep-Alive"}
+    assert len(query.headers) == len(headers)
+    assert query.body == b""
+    assert query.sni == update_site.HOST
+    start.assert_no_prompt(run)
+    assert update_requests(wine_desktop.standins) == [query], "asked more than once"
+
+
+def padded_offer(size):
+    """A valid offer followed by JSON whitespace, `size` bytes in all."""
+    return OFFER + b" " * (size - len(OFFER))
+
+
+@pytest.mark.parametrize("reply, prompts", [
+    pytest.param(raw_reply(padded_offer(REPLY_LIMIT)), True, id="at the limit"),
+    pytest.param(raw_reply(padded_offer(REPLY_LIMIT), chunked=True), True,
+                 id="at the limit, chunked"),
+    pytest.param(raw_reply(padded_offer(REPLY_LIMIT + 1)), False, id="over the limit"),
+    pytest.param(raw_reply(padded_offer(REPLY_LIMIT + 1), chunked=True), False,
+                 id="over the limit, chunked"),
+    pytest.param(raw_reply(OFFER, status=404, content_type="text/html"), True,
+                 id="whatever the status"),
+    # The offer is whole, but the connection closes before the length declared.
+    pytest.param(raw_reply(padded_offer(len(OFFER) + 100), cut_after=len(OFFER)), False,
+                 id="shorter than declared"),
+])
+def test_reply_is_read_whole_and_within_the_limit(start, reply, prompts):
+    run = start(reply)
+    if prompts:
+        assert start.prompt(run).texts == [OFFERED]
+    else:
+        start.assert_no_prompt(run)
+
+
+def hop(n):
+    return f"/hop/{n}"
+
+
+def redirect_chain(redirects, final=json_reply(offer())):
+    """`redirects` redirects through the update site, with every status in turn and
+    alternately absolute and relative links, then `final` answers."""
+    statuses = itertools.cycle((301, 302, 303, 307, 308))
+    routes = {}
+    for n in range(redirects):
+        target = hop(n + 1) if n % 2 else update_site.ORIGIN + hop(n + 1)
+        routes[hop(n) if n else QUERY_PATH] = redirect(target, next(statuses), DECOY)
+    routes[hop(redirects)] = final
+    return update_site.by_path(routes)
+
+
+@pytest.mark.parametrize("scenario, paths, prompts", [
+    pytest.param(redirect_chain(MAX_REDIRECTS), [hop(n) for n in range(1, MAX_REDIRECTS + 1)],
+                 True, id="ten redirects"),
+    pytest.param(redirect_chain(MAX_REDIRECTS + 1),
+                 [hop(n) for n in range(1, MAX_REDIRECTS + 1)], False, id="eleven redirects"),
+    pytest.param(redirect(f"http://{update_site.HOST}{QUERY}", 302, DECOY), [], False,
+                 id="to plain http"),
+])
+def test_redirects_stay_on_https_and_are_counted(start, wine_desktop, scenario, paths, prompts):
+    standins = wine_desktop.standins
+    plain_site = update_site.UpdateSite()
+    plain_site.scenario = json_reply(offer())
+    with PlainServer({update_site.HOST: plain_site}) as plain:
+        run = start(scenario)
+        expected = [QUERY] + paths
+        last = standins.requests.wait_for(
+            lambda r: r.host == update_site.HOST and r.path == expected[-1], UPDATE_REQUEST,
+            f"the request of {expected[-1]}", unless=run.client.gone)
+        if prompts:
+            assert start.prompt(run).texts == [OFFERED]
+        else:
+            start.assert_no_prompt(run, after=last.at)
+        assert [r.path for r in update_requests(standins)] == expected
+        assert plain.connections.snapshot() == [], "followed a link to plain http"
+
+
+@pytest.mark.parametrize("present", [
+    pytest.param(lambda standins: standins.use_untrusted_certificates(update_site.HOST),
+                 id="untrusted authority"),
+    pytest.param(lambda standins: standins.use_misnamed_certificate(update_site.HOST,
+                                                                    service_site.HOST),
+                 id="issued to another name"),
+    pytest.param(lambda standins: standins.use_legacy_tls(), id="only TLS 1.0 and 1.1"),
+])
+def test_update_site_failing_tls_checks_is_not_asked(start, wine_desktop, present):
+    standins = wine_desktop.standins
+    present(standins)
+    run = start(json_reply(offer()), wait_for_query=False)
+
+    # Depending on the check, the handshake fails or the client hangs up after it.
+    def contact():
+        to_update_site = lambda entry: entry.sni == update_site.HOST  # noqa: E731
+        return (standins.tls_failures.snapshot(to_update_site)
+                + standins.handshakes.snapshot(to_update_site))
+    first = wait_until(contact, UPDATE_REQUEST, "a connection to the update site",
+                       unless=run.client.gone)[0]
+    start.assert_no_prompt(run, after=first.at)
+    assert update_requests(standins) == []
+
+
+def test_unanswered_query_leaves_the_window_working(start, wine_desktop, tmp_path):
+    x11 = wine_desktop.x11
+    log = wine_desktop.new_log(tmp_path.name)
+    run = start(update_site.never_answers(), log=log)
+    x11.wait_for(lambda: x11.is_maximized(run.window), WM_REACTION, "the maximized state")
+    x11.set_maximized(run.window, False)
+    log.wait_for(lambda e: e.get("call") == PUT_BOUNDS
+                 and (e["args"]["bounds"]["right"] - e["args"]["bounds"]["left"],
+                      e["args"]["bounds"]["bottom"] - e["args"]["bounds"]["top"]) == NORMAL_SIZE,
+                 WM_REACTION, "the web view to follow the restored window", unless=run.client.gone)
+    start.assert_no_prompt(run)
+    # The pending query holds nothing up: closing the window ends the process.
+    x11.request_close(run.window)
+    try:
+        status = run.client.wait(PROMPT_EXIT)
+    except subprocess.TimeoutExpired as error:
+        raise AssertionError(f"still running {PROMPT_EXIT}s after closing the window") from error
+    assert status == 0, run.client.diagnostics()
