@@ -203,3 +203,27 @@ def test_unanswered_query_leaves_the_window_working(start, wine_desktop, tmp_pat
     except subprocess.TimeoutExpired as error:
         raise AssertionError(f"still running {PROMPT_EXIT}s after closing the window") from error
     assert status == 0, run.client.diagnostics()
+
+
+PHASE_LIMIT = 30      # seconds the client grants the headers, and then the body
+LATE = PHASE_LIMIT + 6
+
+
+def test_headers_and_body_each_get_their_own_time(start, wine_desktop):
+    """Three clients at once, one reply timing each: the n-th query gets the n-th."""
+    timings = [
+        dict(headers_after=PHASE_LIMIT - 10, body_after=PHASE_LIMIT - 10),  # 40 s in all
+        dict(headers_after=0, body_after=LATE),
+        dict(headers_after=LATE, body_after=0),
+    ]
+    scenario = update_site.in_turn(*(raw_reply(OFFER, **t) for t in timings))
+    # Each start waits for a query made after it: the previous clients have asked already.
+    in_time, late_body, late_headers = [start(scenario) for _ in timings]
+    dialog = task_dialog.wait_for(wine_desktop.prefix, 2 * (PHASE_LIMIT - 10) + PROMPT_SHOWN,
+                                  title=PROMPT_TITLE, unless=in_time.client.gone)
+    assert dialog.texts == [OFFERED]
+    assert wine_desktop.x11.pid_of(dialog.window.x11) == in_time.client.pid
+    for late in (late_body, late_headers):
+        time.sleep(max(0.0, late.quiet_until(late.query.at + LATE) - time.monotonic()))
+    assert len(task_dialog.dialogs(wine_desktop.prefix, PROMPT_TITLE)) == 1
+    assert len(update_requests(wine_desktop.standins)) == len(timings)
