@@ -1,0 +1,128 @@
+"""The main window under Wine, read from X as the window manager shows it:
+one start with the stand-in web view runtime, shared by the checks below,
+which run in order (the later ones restore and resize the window)."""
+from dataclasses import dataclass
+
+import pytest
+
+from harness.desktop.x11 import X11
+from harness.limits import WINDOW_MAPPED, WM_REACTION
+from harness.program import Program
+from harness.waiting import wait_until
+from wine import win32
+from wine.runtime_log import RuntimeLog
+
+TITLE = "TarvikOrvela2.0"
+NORMAL_SIZE = (1500, 900)
+MINIMUM_SIZE = (720, 520)
+NAVIGATED = "ICoreWebView2::Navigate"
+PUT_BOUNDS = "ICoreWebView2Controller::put_Bounds"
+
+
+@dataclass
+class Run:
+    client: Program
+    x11: X11
+    window: int
+    log: RuntimeLog
+
+
+@pytest.fixture(scope="module")
+def run(wine_desktop):
+    log = wine_desktop.new_log("window")
+    with wine_desktop.client(wine_desktop.install_with_standin(), log) as client:
+        window = wine_desktop.x11.wait_for_client_window(client.pid, WINDOW_MAPPED,
+                                                         unless=client.gone)
+        log.wait_for_call(NAVIGATED, WINDOW_MAPPED, unless=client.gone)
+        yield Run(client, wine_desktop.x11, window, log)
+
+
+def _fills_the_screen(run):
+    geometry = run.x11.geometry(run.window)
+    left, right, top, bottom = run.x11.frame_extents(run.window)
+    return (geometry.width + left + right, geometry.height + top + bottom)
+
+
+@pytest.mark.parametrize("read, expected", [
+    pytest.param(lambda run: run.x11.title(run.window), TITLE, id="title"),
+    pytest.param(lambda run: run.x11.legacy_title(run.window), TITLE, id="WM_NAME title"),
+    pytest.param(lambda run: run.x11.is_maximized(run.window), True, id="maximized"),
+    pytest.param(_fills_the_screen, (1920, 1080), id="maximized over the whole screen"),
+    pytest.param(lambda run: [w for w in run.x11.client_windows()
+                              if run.x11.pid_of(w) == run.client.pid] == [run.window], True,
+                 id="the process's only window"),
+])
+def test_as_opened(run, read, expected):
+    assert read(run) == expected
+
+
+def test_web_view_fills_the_maximized_window(run):
+    geometry = run.x11.geometry(run.window)
+    bounds = run.log.wait_for(
+        lambda e: e.get("call") == PUT_BOUNDS and _size(e["args"]["bounds"]) == (geometry.width,
+                                                                                  geometry.height),
+        WM_REACTION, f"the web view's bounds to be {geometry.width}x{geometry.height}")
+    assert (bounds["args"]["bounds"]["left"], bounds["args"]["bounds"]["top"]) == (0, 0)
+
+
+def test_normal_placement_is_centred_on_the_work_area(run):
+    """Where restoring puts the window is the window manager's choice under Wine
+    (openbox here places it by itself), so the client's centring is read where
+    it keeps it: the maximized window's normal placement, which the stand-in
+    logs from inside the process along with the web view's bounds."""
+    maximized = [e["args"]["parentPlacement"] for e in run.log.calls(PUT_BOUNDS)
+                 if e["args"]["parentPlacement"]["show"] == win32.SW_SHOWMAXIMIZED]
+    assert maximized, run.log.calls(PUT_BOUNDS)
+    normal = maximized[-1]["normal"]
+    work = run.x11.work_area()
+    centre = ((normal["left"] + normal["right"]) / 2, (normal["top"] + normal["bottom"]) / 2)
+    # The frame's rectangle: Win32 counts the frame in the normal placement.
+    assert abs(centre[0] - work.centre[0]) <= 1 and abs(centre[1] - work.centre[1]) <= 1, \
+        (normal, work)
+
+
+def test_restores_to_the_normal_size(run):
+    x11 = run.x11
+    x11.set_maximized(run.window, False)
+    x11.wait_for(lambda: _content_size(x11, run.window) == NORMAL_SIZE, WM_REACTION,
+                 f"the restored content size {NORMAL_SIZE}")
+    assert not x11.is_maximized(run.window)
+    # The web view follows.
+    run.log.wait_for(lambda e: e.get("call") == PUT_BOUNDS
+                     and _size(e["args"]["bounds"]) == NORMAL_SIZE,
+                     WM_REACTION, f"the web view's bounds to be {NORMAL_SIZE}")
+
+
+def test_cannot_be_made_smaller_than_the_minimum(run, wine_desktop):
+    """Wine 8 tells the window manager no minimum for a resizable window, so X
+    takes any size; the client's minimum shows in the size Win32 gives the window."""
+    run.x11.request_size(run.window, 400, 300)
+    wait_until(lambda: _win32_client_size(wine_desktop, run) == MINIMUM_SIZE, WM_REACTION,
+               f"Win32's client size to stop at {MINIMUM_SIZE}", interval=0.2)
+    run.x11.request_size(run.window, 1000, 700)
+    wait_until(lambda: _win32_client_size(wine_desktop, run) == (1000, 700), WM_REACTION,
+               "a larger size to be taken", interval=0.2)
+
+
+def test_win32_agrees_with_x(run, wine_desktop):
+    """The Win32 side of the same window: its client area is what X shows."""
+    window = win32.window_of(wine_desktop.prefix, run.window)
+    assert window is not None and window.text == TITLE
+    content = run.x11.geometry(run.window)
+    assert (content.width, content.height) == (1000, 700)
+    assert (window.client.x, window.client.y, window.client.width, window.client.height) == \
+        (content.x, content.y, content.width, content.height)
+
+
+def _win32_client_size(wine_desktop, run):
+    window = win32.window_of(wine_desktop.prefix, run.window)
+    return (window.client.width, window.client.height) if window is not None else None
+
+
+def _size(bounds):
+    return (bounds["right"] - bounds["left"], bounds["bottom"] - bounds["top"])
+
+
+def _content_size(x11, window):
+    geometry = x11.geometry(window)
+    return (geometry.width, geometry.height)
