@@ -1,8 +1,9 @@
 """The update check under Wine, through WinHTTP: the query on the wire, how much of the
-reply it reads, where it may be redirected, whom it trusts and a service that never
-answers. Each case is one start with the stand-in web view runtime; whether an offer
+reply it reads, where it may be redirected, whom it trusts, a service that never
+answers, and the proxy of the user's internet settings. Each case is one start with the stand-in web view runtime; whether an offer
 got through shows as the prompt's task dialog."""
 import itertools
+import struct
 import subprocess
 import time
 
@@ -11,6 +12,7 @@ import pytest
 from harness import service_site, update_check, update_site
 from harness.limits import PROMPT_EXIT, PROMPT_SHOWN, UPDATE_REQUEST, WINDOW_MAPPED, WM_REACTION
 from harness.plain_http import PlainServer
+from harness.proxy import ConnectProxy
 from harness.update_check import PROMPT_TITLE, prompt_message
 from harness.update_site import QUERY_PATH, encoded, json_reply, offer, raw_reply, redirect
 from harness.waiting import wait_until
@@ -227,3 +229,45 @@ def test_headers_and_body_each_get_their_own_time(start, wine_desktop):
         time.sleep(max(0.0, late.quiet_until(late.query.at + LATE) - time.monotonic()))
     assert len(task_dialog.dialogs(wine_desktop.prefix, PROMPT_TITLE)) == 1
     assert len(update_requests(wine_desktop.standins)) == len(timings)
+
+
+SETTINGS_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections"
+SETTINGS_VALUE = "DefaultConnectionSettings"
+
+
+def manual_proxy_record(servers, bypass):
+    """The binary record of the user's connection settings that the system's
+    settings page writes: version, counter, flags (direct and manual proxy),
+    then the proxy list, the bypass list and an empty script address."""
+    record = struct.pack("<III", 0x46, 1, 0x1 | 0x2)
+    for text in (servers.encode(), bypass.encode(), b""):
+        record += struct.pack("<I", len(text)) + text
+    return record + bytes(32)
+
+
+@pytest.fixture
+def internet_settings(wine_desktop):
+    prefix = wine_desktop.prefix
+
+    def use(servers, bypass=""):
+        prefix.run(["reg", "add", SETTINGS_KEY, "/v", SETTINGS_VALUE, "/t", "REG_BINARY",
+                    "/d", manual_proxy_record(servers, bypass).hex(), "/f"])
+    yield use
+    prefix.run(["reg", "delete", SETTINGS_KEY, "/v", SETTINGS_VALUE, "/f"])
+
+
+@pytest.mark.parametrize("servers, bypass, through_proxy", [
+    pytest.param("127.0.0.1:{port}", "", True, id="one proxy for every scheme"),
+    pytest.param("http=127.0.0.1:1;https=127.0.0.1:{port}", "<local>", True,
+                 id="the https proxy"),
+    pytest.param("http=127.0.0.1:{port}", "", False, id="a proxy for http only"),
+    pytest.param("127.0.0.1:{port}", "intranet;*.TARVIK.com", False, id="bypassed"),
+])
+def test_update_query_takes_the_users_proxy(start, wine_desktop, internet_settings, servers,
+                                            bypass, through_proxy):
+    with ConnectProxy() as proxy:
+        internet_settings(servers.format(port=proxy.port), bypass)
+        run = start(json_reply(offer()))
+        assert start.prompt(run).texts == [OFFERED]
+        tunnels = [(r.method, r.target, r.answer) for r in proxy.requests.snapshot()]
+        assert tunnels == ([("CONNECT", f"{update_site.HOST}:443", 200)] if through_proxy else [])
