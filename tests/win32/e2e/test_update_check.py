@@ -109,9 +109,12 @@ def padded_offer(size):
                  id="over the limit, chunked"),
     pytest.param(raw_reply(OFFER, status=404, content_type="text/html"), True,
                  id="whatever the status"),
-    # The offer is whole, but the connection closes before the length declared.
+    # The offer is whole, but the connection closes before the length declared,
+    # with a clean TLS close or without.
     pytest.param(raw_reply(padded_offer(len(OFFER) + 100), cut_after=len(OFFER)), False,
                  id="shorter than declared"),
+    pytest.param(raw_reply(padded_offer(len(OFFER) + 100), cut_after=len(OFFER),
+                           close_notify=True), False, id="shorter than declared, closed cleanly"),
 ])
 def test_reply_is_read_whole_and_within_the_limit(start, reply, prompts):
     run = start(reply)
