@@ -238,12 +238,14 @@ SETTINGS_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Setting
 SETTINGS_VALUE = "DefaultConnectionSettings"
 
 
-def manual_proxy_record(servers, bypass):
+def connection_settings_record(servers, bypass, script):
     """The binary record of the user's connection settings that the system's
-    settings page writes: version, counter, flags (direct and manual proxy),
-    then the proxy list, the bypass list and an empty script address."""
-    record = struct.pack("<III", 0x46, 1, 0x1 | 0x2)
-    for text in (servers.encode(), bypass.encode(), b""):
+    settings page writes: version, counter, flags (direct, manual proxy,
+    configuration script), then the proxy list, the bypass list and the
+    script's address."""
+    flags = 0x1 | (0x2 if servers else 0) | (0x4 if script else 0)
+    record = struct.pack("<III", 0x46, 1, flags)
+    for text in (servers.encode(), bypass.encode(), script.encode()):
         record += struct.pack("<I", len(text)) + text
     return record + bytes(32)
 
@@ -252,24 +254,38 @@ def manual_proxy_record(servers, bypass):
 def internet_settings(wine_desktop):
     prefix = wine_desktop.prefix
 
-    def use(servers, bypass=""):
+    def use(servers, bypass, script):
+        record = connection_settings_record(servers, bypass, script)
         prefix.run(["reg", "add", SETTINGS_KEY, "/v", SETTINGS_VALUE, "/t", "REG_BINARY",
-                    "/d", manual_proxy_record(servers, bypass).hex(), "/f"])
+                    "/d", record.hex(), "/f"])
     yield use
     prefix.run(["reg", "delete", SETTINGS_KEY, "/v", SETTINGS_VALUE, "/f"])
 
 
-@pytest.mark.parametrize("servers, bypass, through_proxy", [
-    pytest.param("127.0.0.1:{port}", "", True, id="one proxy for every scheme"),
-    pytest.param("http=127.0.0.1:1;https=127.0.0.1:{port}", "<local>", True,
+SCRIPT = f"http://{update_site.HOST}/proxy.pac"
+UNREACHABLE_SCRIPT = "http://127.0.0.1:9/proxy.pac"
+PROXY_SCRIPT = """function FindProxyForURL(url, host) {
+    return host == "%s" ? "PROXY 127.0.0.1:{port}" : "DIRECT";
+}""" % update_site.HOST
+
+
+@pytest.mark.parametrize("servers, bypass, script, through_proxy", [
+    pytest.param("127.0.0.1:{port}", "", "", True, id="one proxy for every scheme"),
+    pytest.param("http=127.0.0.1:1;https=127.0.0.1:{port}", "<local>", "", True,
                  id="the https proxy"),
-    pytest.param("http=127.0.0.1:{port}", "", False, id="a proxy for http only"),
-    pytest.param("127.0.0.1:{port}", "intranet;*.TARVIK.com", False, id="bypassed"),
+    pytest.param("http=127.0.0.1:{port}", "", "", False, id="a proxy for http only"),
+    pytest.param("127.0.0.1:{port}", "intranet;*.TARVIK.com", "", False, id="bypassed"),
+    pytest.param("", "", SCRIPT, True, id="configuration script"),
+    pytest.param("127.0.0.1:{port}", "", UNREACHABLE_SCRIPT, True,
+                 id="the manual proxy when the script cannot be had"),
 ])
 def test_update_query_takes_the_users_proxy(start, wine_desktop, internet_settings, servers,
-                                            bypass, through_proxy):
-    with ConnectProxy() as proxy:
-        internet_settings(servers.format(port=proxy.port), bypass)
+                                            bypass, script, through_proxy):
+    script_site = update_site.UpdateSite()
+    with ConnectProxy() as proxy, PlainServer({update_site.HOST: script_site}):
+        script_site.scenario = raw_reply(PROXY_SCRIPT.replace("{port}", str(proxy.port)).encode(),
+                                         content_type="application/x-ns-proxy-autoconfig")
+        internet_settings(servers.format(port=proxy.port), bypass, script)
         run = start(json_reply(offer()))
         assert start.prompt(run).texts == [OFFERED]
         tunnels = [(r.method, r.target, r.answer) for r in proxy.requests.snapshot()]
