@@ -88,8 +88,8 @@ shell::Result<AsyncRequest> AsyncRequest::open(HINTERNET connection, const std::
     WinHttpHandle handle(WinHttpOpenRequest(connection, L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER, accept,
                                             WINHTTP_FLAG_SECURE | WINHTTP_FLAG_ESCAPE_DISABLE));
     if (!handle) return failed_call("WinHttpOpenRequest", GetLastError());
-    // Redirects are checked and counted here; cookies and credentials are
-    // never sent.
+    // The transport follows redirects itself, to check and count them;
+    // cookies and credentials are never sent.
     DWORD disabled = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
     if (!WinHttpSetOption(handle.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disabled, sizeof disabled))
         return failed_call("WinHttpSetOption", GetLastError());

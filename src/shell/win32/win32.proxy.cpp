@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 namespace shell::detail {
@@ -113,8 +114,10 @@ Result<std::vector<std::string>> native_proxies(const std::string& url) {
     auto parsed = parse_url(url);
     if (!parsed) return Error{ErrorKind::network, "cannot look up the proxy for an address that does not parse"};
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
-    if (!WinHttpGetIEProxyConfigForCurrentUser(&config))
-        return Error{ErrorKind::network, "cannot read the proxy settings: error " + std::to_string(GetLastError())};
+    if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) {
+        DWORD error = GetLastError();
+        return Error{ErrorKind::network, "cannot read the proxy settings: " + win32::system_message(error)};
+    }
     UserSettings settings;
     settings.auto_detect = config.fAutoDetect;
     settings.script.text = config.lpszAutoConfigUrl;
