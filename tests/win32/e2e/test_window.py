@@ -5,7 +5,8 @@ from dataclasses import dataclass
 
 import pytest
 
-from harness.desktop.x11 import X11
+from harness import service_site
+from harness.desktop.x11 import X11, Rect
 from harness.limits import WINDOW_MAPPED, WM_REACTION
 from harness.program import Program
 from harness.waiting import wait_until
@@ -63,6 +64,15 @@ def test_web_view_fills_the_maximized_window(run):
                                                                                   geometry.height),
         WM_REACTION, f"the web view's bounds to be {geometry.width}x{geometry.height}")
     assert (bounds["args"]["bounds"]["left"], bounds["args"]["bounds"]["top"]) == (0, 0)
+
+
+def test_web_view_is_drawn_in_the_window(run, wine_desktop):
+    """The stand-in's view paints the page colour where the client put it."""
+    geometry = run.x11.geometry(run.window)
+    patch = Rect(geometry.width // 2 - 16, geometry.height // 2 - 16, 32, 32)
+    run.x11.wait_for(lambda: set(run.x11.pixels(run.window, patch)) == {service_site.PAGE_COLOUR},
+                     WM_REACTION, f"the view's colour {service_site.PAGE_COLOUR} in the window")
+    wine_desktop.keep_screenshot("wine-main-window.png")
 
 
 def test_normal_placement_is_centred_on_the_work_area(run):
