@@ -33,7 +33,7 @@ restore_webview_sdk() {
   local version
   version=$(sed -n 's/.*"Microsoft.Web.WebView2" Version="\([^"]*\)".*/\1/p' windows/webview2-sdk.csproj)
   [ -d "build/nuget/microsoft.web.webview2/$version" ] && return 0
-  dotnet restore windows/webview2-sdk.csproj --packages build/nuget \
+  DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 dotnet restore windows/webview2-sdk.csproj --packages build/nuget \
     "-p:MSBuildProjectExtensionsPath=$PWD/build/nuget/obj/" >/dev/null
 }
 

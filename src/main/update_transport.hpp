@@ -9,7 +9,8 @@
 #include <vector>
 
 // What the update check asks of the platform's HTTPS client. Each platform
-// implements fetch_update_reply once (Linux: curl/curl.update_transport.cpp);
+// implements fetch_update_reply once (Linux: curl/curl.update_transport.cpp,
+// Windows: winhttp/winhttp.update_transport.cpp);
 // the query, the limits and reading the reply stay portable.
 namespace orvela {
 
@@ -28,7 +29,9 @@ struct UpdateRequest {
 /// only "accept: */*" beyond what HTTP needs. Goes through the first of
 /// `proxies` that it can use, and then takes no exception from the
 /// environment: the system has weighed its own. When "direct://" comes
-/// first, or none is usable, the `*_proxy` environment variables decide.
+/// first, or none is usable, the client's own default decides (libcurl:
+/// the `*_proxy` environment variables; WinHTTP: its own reading of the
+/// system's settings).
 /// The final response's headers must arrive within one
 /// phase of the client being ready, its body within one more (ReplyBudget
 /// counts). The status is not looked at. Blocks: worker threads only. Fails

@@ -77,7 +77,9 @@ void show_missing_runtime_notice(detail::NativeApp& app) {
     config.pszMainIcon = TD_ERROR_ICON;
     config.pszMainInstruction = heading.c_str();
     config.pszContent = content.c_str();
-    config.dwCommonButtons = TDCBF_CLOSE_BUTTON;
+    TASKDIALOG_BUTTON close{IDCLOSE, L"关闭"};
+    config.pButtons = &close;
+    config.cButtons = 1;
     config.pfCallback = on_notice_event;
     config.lpCallbackData = reinterpret_cast<LONG_PTR>(&app);
     TaskDialogIndirect(&config, nullptr, nullptr, nullptr);

@@ -1,5 +1,7 @@
 #include "shell/win32/win32.text.hpp"
 
+#include <cstdio>
+
 namespace shell::win32 {
 
 std::wstring widen(std::string_view text) {
@@ -28,7 +30,7 @@ std::string system_message(DWORD code) {
     LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
     char hex[16];
-    wsprintfA(hex, "0x%08lX", code);
+    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
     return text.empty() ? std::string("error ") + hex : narrow(text) + " (" + hex + ")";
 }
 

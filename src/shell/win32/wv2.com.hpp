@@ -80,7 +80,14 @@ public:
         if (left == 0) delete this;
         return left;
     }
-    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return m_function(args...); }
+    HRESULT STDMETHODCALLTYPE Invoke(Args... args) override {
+        // No exception may cross into the runtime's code.
+        try {
+            return m_function(args...);
+        } catch (...) {
+            return E_UNEXPECTED;
+        }
+    }
 
 private:
     explicit Handler(Function function) : m_function(std::move(function)) {}
