@@ -17,6 +17,7 @@ HEADING = "未找到 Microsoft Edge WebView2 运行时"
 DOWNLOAD_PAGE = "https://developer.microsoft.com/microsoft-edge/webview2/"
 MESSAGE = (f"{PRODUCT} 需要 WebView2 运行时才能显示页面。请从下载页面安装后再启动：\n"
            f'<a href="{DOWNLOAD_PAGE}">{DOWNLOAD_PAGE}</a>')
+CLOSE = "关闭"
 
 
 @dataclass
@@ -41,7 +42,8 @@ def test_notice_says_what_is_missing_and_where_to_get_it(notice, wine_desktop):
     assert dialog.texts == [HEADING, MESSAGE]
     assert dialog.links == [(DOWNLOAD_PAGE, DOWNLOAD_PAGE)]
     assert urlsplit(DOWNLOAD_PAGE).scheme == "https"
-    assert len(dialog.buttons) == 1 and dialog.button(id=win32.IDCLOSE)
+    # The close role, so Escape and the title bar's button answer as it does.
+    assert dialog.buttons == [CLOSE] and dialog.button(CLOSE).id == win32.IDCLOSE
     assert dialog.has_icon
     # The notice is all there is: no main window behind it.
     x11 = wine_desktop.x11
@@ -63,7 +65,7 @@ def test_link_opens_the_download_page_in_the_browser(notice, wine_desktop):
 
 
 def test_closing_it_ends_the_start_with_one_report(notice, wine_desktop):
-    task_dialog.press(wine_desktop.session.display, notice.dialog, id=win32.IDCLOSE)
+    task_dialog.press(wine_desktop.session.display, notice.dialog, CLOSE)
     try:
         status = notice.client.wait(QUIET + PROMPT_EXIT)
     except subprocess.TimeoutExpired:

@@ -68,6 +68,7 @@ def test_prompt_shows_the_offer(prompting, wine_desktop):
     assert dialog.window.owner == 0 and x11.transient_for(dialog.window.x11) is None
     assert x11.title(run.window) == MAIN_TITLE
     assert wine_desktop.opener.opened() == []
+    wine_desktop.keep_screenshot("wine-update-prompt.png")
 
 
 def test_accepting_opens_the_link_in_the_browser(prompting, wine_desktop):

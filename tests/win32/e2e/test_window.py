@@ -2,7 +2,9 @@
 one start with the stand-in web view runtime, shared by the checks below,
 which run in order (the later ones restore and resize the window)."""
 from dataclasses import dataclass
+from pathlib import Path
 
+import imagefiles
 import pytest
 
 from harness import service_site
@@ -18,6 +20,8 @@ NORMAL_SIZE = (1500, 900)
 MINIMUM_SIZE = (720, 520)
 NAVIGATED = "ICoreWebView2::Navigate"
 PUT_BOUNDS = "ICoreWebView2Controller::put_Bounds"
+# The resources carry this file's one image, a 16 x 16 PNG.
+ICON_FILE = Path(__file__).resolve().parents[3] / "icons" / "icon.ico"
 
 
 @dataclass
@@ -55,6 +59,18 @@ def _fills_the_screen(run):
 ])
 def test_as_opened(run, read, expected):
     assert read(run) == expected
+
+
+def test_small_icon_is_the_programs_own(run):
+    """The 16 x 16 window icon is the resources' image, pixel for pixel (Wine hands
+    it to X beside a large one)."""
+    icons, _ = run.x11.icons(run.window)
+    [small] = [icon for icon in icons if (icon.width, icon.height) == (16, 16)]
+    _, _, [entry] = imagefiles.read_ico(ICON_FILE.read_bytes())
+    image = imagefiles.decode(entry.image)
+    expected = tuple((a << 24) | (r << 16) | (g << 8) | b
+                     for r, g, b, a in (image.pixel(x, y) for y in range(16) for x in range(16)))
+    assert small.argb == expected
 
 
 def test_web_view_fills_the_maximized_window(run):

@@ -11,7 +11,7 @@ WS_MAXIMIZE = 0x01000000
 BS_DEFPUSHBUTTON = 0x1
 SS_ICON = 0x3
 SW_SHOWMAXIMIZED = 3
-IDCLOSE = 8  # a task dialog's own Close button, labelled in Wine's words
+IDCLOSE = 8
 
 
 @dataclass(frozen=True)
