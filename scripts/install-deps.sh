@@ -28,11 +28,16 @@ packages=(
 )
 
 # The web view's SDK for the Windows build, pinned in windows/webview2-sdk.csproj,
-# restored into the build tree (run as whoever builds, so that they own it).
+# restored into the build tree.
 restore_webview_sdk() {
   local version
   version=$(sed -n 's/.*"Microsoft.Web.WebView2" Version="\([^"]*\)".*/\1/p' windows/webview2-sdk.csproj)
   [ -d "build/nuget/microsoft.web.webview2/$version" ] && return 0
+  # The Linux build does without it.
+  if ! command -v dotnet >/dev/null; then
+    echo "install-deps: no dotnet SDK: the Windows build's web view SDK is not restored" >&2
+    return 0
+  fi
   DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 dotnet restore windows/webview2-sdk.csproj --packages build/nuget \
     "-p:MSBuildProjectExtensionsPath=$PWD/build/nuget/obj/" >/dev/null
 }

@@ -25,7 +25,8 @@ void run_client() {
     shell::Builder builder;
     builder.plugin(std::make_unique<shell::plugins::Opener>())
         .plugin(std::make_unique<shell::plugins::Dialog>())
-        .setup(orvela::setup_application);
+        .setup(orvela::setup_application)
+        .later_start(orvela::later_start_handler());
 
     std::optional<shell::Context> context;
     std::string context_failure;

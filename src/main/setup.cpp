@@ -1,22 +1,26 @@
 #include "main/setup.hpp"
 
 #include "main/generated/build_constants.hpp"
+#include "main/start_label.hpp"
 #include "main/texts.hpp"
 #include "main/update.hpp"
 
 #include "shell/window.hpp"
 
+#include <cstdint>
 #include <string>
 #include <system_error>
 #include <thread>
 
 namespace orvela {
+namespace {
 
-shell::Result<void> setup_application(shell::App& app) {
+// One start's share of the program: its window, then its update check.
+shell::Result<void> start_on_service(shell::App& app, std::string label) {
     auto origin = shell::parse_url(SERVICE_ORIGIN);
     if (!origin) return shell::Error{shell::ErrorKind::url, "Orvela URL 无效: " + origin.error().message};
 
-    auto window = shell::WindowBuilder(app, "main", std::move(origin).value())
+    auto window = shell::WindowBuilder(app, std::move(label), std::move(origin).value())
                       .title(std::string(texts::window_title))
                       .inner_size(1500, 900)
                       .min_inner_size(720, 520)
@@ -33,6 +37,16 @@ shell::Result<void> setup_application(shell::App& app) {
                             std::string("failed to spawn the update thread: ") + error.what()};
     }
     return {};
+}
+
+} // namespace
+
+shell::Result<void> setup_application(shell::App& app) { return start_on_service(app, start_window_label(1)); }
+
+shell::SetupHook later_start_handler() {
+    return [starts = std::uint64_t{1}](shell::App& app) mutable {
+        return start_on_service(app, start_window_label(++starts));
+    };
 }
 
 } // namespace orvela

@@ -41,12 +41,6 @@ std::string AppState::next_popup_label() {
     return label;
 }
 
-Window* AppState::window_to_present() const {
-    auto it = std::find_if(windows.begin(), windows.end(),
-                           [](const auto& entry) { return entry.second->opened_by() == OpenedBy::program; });
-    return it == windows.end() ? nullptr : it->second.get();
-}
-
 std::size_t AppState::open_popups() const {
     return static_cast<std::size_t>(std::count_if(
         windows.begin(), windows.end(), [](const auto& entry) { return entry.second->opened_by() == OpenedBy::page; }));
@@ -117,19 +111,38 @@ void App::add_commands() {
 }
 
 void App::run_setup() {
-    auto setup = std::move(m_state->setup);
-    if (!setup) return;
+    if (auto setup = std::move(m_state->setup)) {
+        try {
+            if (auto result = setup(*this); !result) exit_with_report(to_string(result.error()));
+        } catch (const std::exception& error) {
+            exit_with_report(std::string("setup hook failed: ") + error.what());
+        }
+    }
+    m_state->set_up = true;
+    for (; m_state->waiting_starts > 0; --m_state->waiting_starts)
+        run_later_start();
+}
+
+void App::run_later_start() {
+    // The first start's windows come first, whenever the bus delivers.
+    if (!m_state->set_up) {
+        ++m_state->waiting_starts;
+        return;
+    }
+    if (!m_state->later_start) return;
+    // Not fatal: the windows of the starts before it stay the user's.
     try {
-        if (auto result = setup(*this); !result) exit_with_report(to_string(result.error()));
+        if (auto result = m_state->later_start(*this); !result) write_report(to_string(result.error()));
     } catch (const std::exception& error) {
-        exit_with_report(std::string("setup hook failed: ") + error.what());
+        write_report(std::string("a later start failed: ") + error.what());
     }
 }
 
 void App::run() {
     assert(m_state->on_ui_thread());
     if (m_state->forwarded) exit_now(0);
-    detail::run_native_loop(*m_state->native, [this]() { run_setup(); });
+    detail::run_native_loop(
+        *m_state->native, [this]() { run_setup(); }, [this]() { run_later_start(); });
     m_core->dispatcher.close();
     exit_now(0);
 }

@@ -66,10 +66,12 @@ public:
     /// Runs the event loop on the calling thread, which must be the one that
     /// built the application. Calls the setup hook once when the loop is
     /// ready; an error from it (or an exception) is reported on standard
-    /// error and ends the process with status 101. Ends the process with
-    /// status 0 when the last window has closed, or at once, without the
-    /// setup hook, when another instance runs the application and was asked
-    /// to show itself instead.
+    /// error and ends the process with status 101. Then calls the later-start
+    /// hook once for each start that another process hands over; an error
+    /// from it is reported on standard error and the loop goes on. Ends the
+    /// process with status 0 when the last window that the program opened has
+    /// closed, or at once, without either hook, when this start was handed
+    /// over to another process.
     [[noreturn]] void run();
 
 private:
@@ -80,6 +82,7 @@ private:
     /// backend's, then the plugins'.
     void add_commands();
     void run_setup();
+    void run_later_start();
 
     std::shared_ptr<detail::AppCore> m_core;
     std::unique_ptr<detail::AppState> m_state;

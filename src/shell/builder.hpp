@@ -10,6 +10,9 @@ class Builder {
 public:
     Builder& plugin(std::unique_ptr<Plugin> plugin);
     Builder& setup(SetupHook hook);
+    /// What a later start of the application does in this process, which it
+    /// hands over to while this one runs (the profile has one process).
+    Builder& later_start(SetupHook hook);
 
     /// Connects to the windowing system and claims the context's identifier
     /// for the user's session. Fails with kind display when the windowing
@@ -19,6 +22,7 @@ public:
 private:
     std::vector<std::unique_ptr<Plugin>> m_plugins;
     SetupHook m_setup;
+    SetupHook m_later_start;
 };
 
 } // namespace shell

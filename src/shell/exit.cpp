@@ -6,10 +6,14 @@
 
 namespace shell {
 
-void exit_with_report(std::string_view report) {
+void write_report(std::string_view report) {
     std::string line(report);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+void exit_with_report(std::string_view report) {
+    write_report(report);
     exit_now(101);
 }
 

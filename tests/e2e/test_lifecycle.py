@@ -6,14 +6,16 @@ import time
 import pytest
 
 from harness import service_site, update_site
-from harness.limits import (PROMPT_EXIT, SECOND_START, SETTLE, STARTUP_FAILURE, UPDATE_ASKED,
-                            UPDATE_REQUEST, WM_REACTION)
+from harness.limits import (PAGE_LOADED, PROMPT_EXIT, SECOND_START, STARTUP_FAILURE, UPDATE_ASKED,
+                            UPDATE_REQUEST, WINDOW_CLOSED, WINDOW_MAPPED, WM_REACTION)
 from harness.desktop.x11 import Rect
 from harness.waiting import WaitTimeout
 
 TITLE = "TarvikOrvela2.0"
 FAILURE_PREFIX = "TarvikOrvela2.0 启动失败: "
 NO_DISPLAY_STATUS = 101
+NORMAL_SIZE = (1500, 900)
+MIN_SIZE = (720, 520)
 IGNORED_ARGS = ["--help", "--version", "--display=:77", "https://example.invalid/", "foo"]
 
 
@@ -81,14 +83,14 @@ def wait_exit(client, timeout, what):
         pytest.fail(f"still running {timeout}s after {what}")
 
 
-def test_second_start_brings_back_the_first_window_and_ends(standins, start_client, launch, x11):
+def test_a_second_start_opens_its_window_in_the_running_client(standins, start_client, launch,
+                                                                 x11):
+    """The second start hands over and ends; the one client opens the start's own
+    window, a main window like the first, and runs its update check. Each window
+    closes on its own, and the program ends with the last."""
     first = start_client()
     standins.wait_for_request(update_site.HOST, None, None, UPDATE_REQUEST,
                               since=first.client.started_at, unless=first.client.gone)
-    updates_before = len(standins.requests.snapshot(lambda r: r.host == update_site.HOST))
-    x11.iconify(first.window)
-    x11.wait_for(lambda: not x11.is_viewable(first.window), WM_REACTION,
-                 "the window to be minimized")
     # Another application has the screen and the keyboard meanwhile.
     cover = x11.open_window("another application", Rect(0, 0, *x11.screen_size()))
     x11.wait_for(lambda: x11.active_window() == cover, WM_REACTION, "the other window's focus")
@@ -96,18 +98,35 @@ def test_second_start_brings_back_the_first_window_and_ends(standins, start_clie
     second = launch()
     assert wait_exit(second, SECOND_START, "a second start") == 0
     assert (second.stdout, second.stderr) == (b"", b"")
-    x11.wait_for(lambda: x11.is_viewable(first.window) and x11.active_window() == first.window
-                 and x11.stacking()[-1] == first.window, WM_REACTION,
-                 "the first window to be shown, raised and focused")
+    window = x11.wait_for_client_window(first.client.pid, WINDOW_MAPPED, unless=first.client.gone,
+                                        exclude=[first.window], what="the second start's window")
+    standins.wait_page_loaded(PAGE_LOADED, since=second.started_at, unless=first.client.gone)
+    standins.wait_for_request(update_site.HOST, None, None, UPDATE_REQUEST,
+                              since=second.started_at, unless=first.client.gone)
+    x11.wait_for(lambda: x11.active_window() == window and x11.stacking()[-1] == window,
+                 WM_REACTION, "the new window to be raised and focused")
+    assert x11.title(window) == TITLE
+    assert x11.min_size(window) == MIN_SIZE
+    x11.wait_for(lambda: x11.is_maximized(window), WM_REACTION, "the maximized state")
 
-    time.sleep(SETTLE)  # a window, a reload or an update check that should not happen shows
-    assert sorted(x11.client_windows()) == sorted([first.window, cover])
-    assert len(standins.service_requests("GET", "/")) == 1, "the page was loaded again"
-    assert len(standins.service_requests("POST", service_site.LOAD_REPORT)) == 1
+    x11.request_close(first.window)
+    x11.wait_for(lambda: first.window not in x11.client_windows(), WINDOW_CLOSED,
+                 "the first window to close")
+    # The page in the window left answers as the window is restored.
+    restored_at = time.monotonic()
+    x11.set_maximized(window, False)
+    standins.wait_viewport(NORMAL_SIZE, WM_REACTION, since=restored_at)
+    content = x11.geometry(window)
+    left, right, top, bottom = x11.frame_extents(window)
+    screen_width, screen_height = x11.screen_size()
+    assert abs(content.centre[0] - screen_width / 2) <= left + right + 1, content
+    assert abs(content.centre[1] - screen_height / 2) <= top + bottom + 1, content
+
+    assert close_and_wait(x11, window, first.client) == 0
+    assert first.client.stderr == b""
+    assert len(standins.service_requests("POST", service_site.LOAD_REPORT)) == 2
     updates = standins.requests.snapshot(lambda r: r.host == update_site.HOST)
-    assert len(updates) == updates_before, "the second start asked for updates"
-    assert first.client.running()
-    assert close_and_wait(x11, first.window, first.client) == 0
+    assert len(updates) == 2, updates
 
 
 def test_without_a_session_bus_every_start_runs_alone_and_quietly(standins, start_client, x11,

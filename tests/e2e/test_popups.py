@@ -3,9 +3,11 @@
 One client run: the service page tries to open a window without a click, and
 the user middle-clicks a link that asks for a new one; then the page opens a
 popup that closes itself, then another that opens one of its own before its
-opener closes it; then the user closes the main window while that last popup
-is still open. And the test host: a popup of the application's own page,
-opened from the window labelled "main", is refused what that window may run.
+opener closes it, then a third; then the program is started again, and the
+user closes the main window, the third popup's opener, and then the second
+start's window while those popups are still open. And the test host: a popup
+of the application's own page, opened from the window labelled "main", is
+refused what that window may run.
 """
 import subprocess
 import time
@@ -16,8 +18,8 @@ import pytest
 from harness import artifacts, bridge_probe, service_site
 from harness.bridge_probe import HOST_TITLE
 from harness.desktop import client as client_mod, user_input
-from harness.limits import (PAGE_LOADED, POPUP_SHOWN, PROBE_DONE, PROMPT_EXIT, SETTLE,
-                            WINDOW_CLOSED, WINDOW_MAPPED, WM_REACTION)
+from harness.limits import (PAGE_LOADED, POPUP_SHOWN, PROBE_DONE, PROMPT_EXIT, SECOND_START,
+                            SETTLE, WINDOW_CLOSED, WINDOW_MAPPED, WM_REACTION)
 from harness.desktop.x11 import X11
 from harness.desktop.xsession import XSession
 from harness.permission_catalog import invoke_every_granted, not_refused, refused
@@ -145,7 +147,10 @@ class Run:
     second: Popup           # the popup its opener closes
     nested: Popup           # opened by the second popup
     after_opener_close: list
-    exit_status: int        # after the user closed the main window, nested popup still open
+    third: Popup            # opened by the main window, which then closes
+    later_start: int        # the window of a second start of the program
+    after_main_close: list  # the client's windows once the main window closed
+    exit_status: int        # after the user closed the last program window, popups still open
     stderr: bytes
 
 
@@ -174,6 +179,19 @@ class Scenario:
         ready = self.report("popup-ready", since, lambda r: r["location"] == location)
         geometry = self.x11.geometry(window)
         return Popup(window, self.x11.title(window), (geometry.width, geometry.height), ready)
+
+    def start_again(self, known):
+        """Starts the program again; returns the window it opens in the running client."""
+        again = client_mod.Client(self.client.binary, self.client.profile, self.session.env,
+                                  logdir=self.client.logdir)
+        again.start()
+        try:
+            assert again.wait(SECOND_START) == 0
+        finally:
+            again.kill()
+        return self.x11.wait_for_client_window(self.client.pid, WINDOW_MAPPED,
+                                               unless=self.client.gone, exclude=known,
+                                               what="the second start's window")
 
     def wait_gone(self, window):
         self.x11.wait_for(lambda: window not in self.x11.client_windows(), WINDOW_CLOSED,
@@ -234,15 +252,22 @@ def _play(s):
     s.click_button(main, CLOSE_POPUP)
     after_opener_close = s.wait_gone(second.window)
 
+    since = time.monotonic()
+    s.click_button(main, OPEN)
+    third = s.popup(POPUP_TITLE, {main, nested.window}, since, SERVICE + "popup")
+    later_start = s.start_again({main, nested.window, third.window})
     x11.request_close(main)
+    after_main_close = s.wait_gone(main)
+
+    x11.request_close(later_start)
     try:
         status = client.wait(PROMPT_EXIT)
     except subprocess.TimeoutExpired:
-        raise AssertionError(f"still running {PROMPT_EXIT}s after the main window closed")
+        raise AssertionError(f"still running {PROMPT_EXIT}s after the last window closed")
     return Run(main, unprompted, after_middle_click, standins.service_requests(path=ELSEWHERE),
                opened, first, message, service_site.cookie_value(popup_request),
                standins.service.issued_cookies, after_self_close, second, nested,
-               after_opener_close, status, client.stderr)
+               after_opener_close, third, later_start, after_main_close, status, client.stderr)
 
 
 def _content_size(x11, window):
@@ -294,7 +319,9 @@ def test_opener_closes_its_popup_and_the_popups_own_stays(run):
     assert sorted(run.after_opener_close) == sorted([run.main, run.nested.window])
 
 
-def test_closing_the_main_window_ends_the_program_with_popups_open(run):
+def test_popups_stay_while_their_program_runs_and_end_with_it(run):
+    assert sorted(run.after_main_close) == sorted([run.nested.window, run.third.window,
+                                                   run.later_start])
     assert run.exit_status == 0
     assert run.stderr == b"", run.stderr.decode(errors="replace")
 

@@ -36,6 +36,11 @@ struct AppState {
     const AppCore& core;
     std::thread::id ui_thread = std::this_thread::get_id();
     std::function<Result<void>(App&)> setup;
+    std::function<Result<void>(App&)> later_start;
+    /// The setup hook has run: later starts may open their windows.
+    bool set_up = false;
+    /// Later starts handed over before the setup hook ran.
+    std::size_t waiting_starts = 0;
     /// Another process runs the application: this one builds no window and
     /// ends quietly.
     bool forwarded = false;
@@ -58,9 +63,6 @@ struct AppState {
     /// A label for the next window a page opens: "popup-N", never "main" nor
     /// one in use, so no grant meant for the program's windows matches it.
     std::string next_popup_label();
-    /// The window to bring back when the program is started again: one that
-    /// the program opened, or nullptr while there is none.
-    Window* window_to_present() const;
     /// The windows that pages opened and that are still open.
     std::size_t open_popups() const;
     /// Forgets a window that closed. The loop ends once no window that the

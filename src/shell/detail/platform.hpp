@@ -73,18 +73,20 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state);
 /// Whether this process runs the application for the user's session.
 enum class Instance {
     first,     ///< it does: no other instance was found, or none can be
-    forwarded, ///< another process does and was asked to present its window
+    forwarded, ///< another process does and was handed this start
 };
 
 /// Claims the application's identifier for the user's session, once the
 /// display is connected. Without a session bus every start is the first.
-/// From then on a later start makes the backend present a window the
-/// program opened (AppState::window_to_present).
+/// From then on each later start is handed over to this process
+/// (run_native_loop's `on_later_start`).
 Instance claim_native_instance(NativeApp& app);
 
 /// Runs the event loop on the calling thread until quit_native_loop;
-/// `on_ready` runs once, when the loop has started.
-void run_native_loop(NativeApp& app, std::function<void()> on_ready);
+/// `on_ready` runs once, when the loop has started. `on_later_start` runs
+/// once for each start handed over, whenever the loop delivers it; the
+/// windows made meanwhile take the focus as that start's own would.
+void run_native_loop(NativeApp& app, std::function<void()> on_ready, std::function<void()> on_later_start);
 /// Ends the loop, and with it the pages of every window still known.
 void quit_native_loop(NativeApp& app);
 

@@ -59,7 +59,8 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
     return app;
 }
 
-void run_native_loop(NativeApp&, std::function<void()> on_ready) {
+void run_native_loop(NativeApp& app, std::function<void()> on_ready, std::function<void()> on_later_start) {
+    app.on_later_start = std::move(on_later_start);
     g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, run_task_once, new Task(std::move(on_ready)), delete_task);
     gtk_main();
 }

@@ -6,8 +6,10 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace shell::gtk {
@@ -36,6 +38,11 @@ struct NativeApp {
     /// What the launcher gave this start to let its window take the focus
     /// (an X11 startup id or a Wayland activation token); may be empty.
     std::string startup_token;
+    /// What the loop runs for each start handed over to this process.
+    std::function<void()> on_later_start;
+    /// While a start handed over opens its windows: its launcher's token,
+    /// perhaps empty (gtk::take_focus_for_handover).
+    std::optional<std::string> handover_token;
 
     NativeApp(AppCore& core, AppState& state);
     ~NativeApp();

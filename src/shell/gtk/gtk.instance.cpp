@@ -1,11 +1,10 @@
 #include "shell/gtk/gtk.instance.hpp"
 
 #include "shell/gtk/gtk.app.hpp"
-#include "shell/gtk/gtk.window.hpp"
-#include "shell/window.hpp"
 
 #include <gtk/gtk.h>
 
+#include <exception>
 #include <system_error>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -27,7 +26,7 @@ std::string startup_token_from_environment() {
 namespace {
 
 // A later start asks for this action, with its launcher's token.
-constexpr const char* present_action = "present";
+constexpr const char* start_action = "start";
 
 // Where GLib itself looks for the session bus. Asking it to connect when
 // neither is there would have it start a bus of its own through the X server.
@@ -54,9 +53,13 @@ std::future<GObjectPtr<GDBusConnection>> connect_session_bus() {
     }
 }
 
+void take_focus_for_handover(const detail::NativeApp& app, GtkWindow* window) {
+    if (app.handover_token) gtk_window_present(window);
+}
+
 void keep_instance_to_the_end(detail::NativeApp& app) {
     if (!app.application) return;
-    g_action_map_remove_action(G_ACTION_MAP(app.application.get()), present_action);
+    g_action_map_remove_action(G_ACTION_MAP(app.application.get()), start_action);
     g_signal_handlers_disconnect_by_data(app.application.get(), &app);
     static_cast<void>(app.application.release());
 }
@@ -66,7 +69,7 @@ void keep_instance_to_the_end(detail::NativeApp& app) {
 namespace shell::detail {
 namespace {
 
-using gtk::present_action;
+using gtk::start_action;
 
 // The token lets the window take the focus as if this process had been started
 // by the launcher, past the desktop's focus-stealing prevention.
@@ -79,24 +82,27 @@ void use_startup_token(GdkDisplay* display, const char* token) {
 #endif
 }
 
-void present(NativeApp& app, const char* token) {
-    // Before the setup hook has opened the window there is nothing to present:
-    // it shows on its own.
-    Window* window = app.state.window_to_present();
-    if (!window || !window->native().window) return;
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window->native().window));
+void start_here(NativeApp& app, const char* token) {
+    GdkDisplay* display = gdk_display_get_default();
+    // Before the start's windows exist, so that they are made with it.
     if (*token) use_startup_token(display, token);
-    gtk_window_present(window->native().window);
+    app.handover_token = token;
+    try {
+        if (app.on_later_start) app.on_later_start();
+    } catch (const std::exception&) {
+        // This start is lost; the windows of the others are not.
+    }
+    app.handover_token.reset();
     // Ends the launcher's busy feedback for the start that handed over.
     if (*token) gdk_display_notify_startup_complete(display, token);
 }
 
-void on_present(GSimpleAction*, GVariant* token, gpointer app) {
-    present(*static_cast<NativeApp*>(app), g_variant_get_string(token, nullptr));
+void on_start(GSimpleAction*, GVariant* token, gpointer app) {
+    start_here(*static_cast<NativeApp*>(app), g_variant_get_string(token, nullptr));
 }
 
 // Asked for without a token, e.g. through the bus's standard interface.
-void on_activate(GApplication*, gpointer app) { present(*static_cast<NativeApp*>(app), ""); }
+void on_activate(GApplication*, gpointer app) { start_here(*static_cast<NativeApp*>(app), ""); }
 
 } // namespace
 
@@ -112,8 +118,8 @@ Instance claim_native_instance(NativeApp& app) {
     app.application = gtk::adopt(g_application_new(identifier.c_str(), G_APPLICATION_DEFAULT_FLAGS));
     GApplication* application = app.application.get();
     // Exported with the registration, so a later start finds it.
-    auto action = gtk::adopt(g_simple_action_new(present_action, G_VARIANT_TYPE_STRING));
-    g_signal_connect_data(action.get(), "activate", G_CALLBACK(on_present), &app, nullptr, G_CONNECT_DEFAULT);
+    auto action = gtk::adopt(g_simple_action_new(start_action, G_VARIANT_TYPE_STRING));
+    g_signal_connect_data(action.get(), "activate", G_CALLBACK(on_start), &app, nullptr, G_CONNECT_DEFAULT);
     g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action.get()));
     g_signal_connect_data(application, "activate", G_CALLBACK(on_activate), &app, nullptr, G_CONNECT_DEFAULT);
 
@@ -124,7 +130,7 @@ Instance claim_native_instance(NativeApp& app) {
     if (!g_application_register(application, nullptr, gtk::out(error))) return Instance::first;
     if (!g_application_get_is_remote(application)) return Instance::first;
 
-    g_action_group_activate_action(G_ACTION_GROUP(application), present_action,
+    g_action_group_activate_action(G_ACTION_GROUP(application), start_action,
                                    g_variant_new_string(app.startup_token.c_str()));
     // The request expects no answer; it must leave before this process does.
     g_dbus_connection_flush_sync(bus.get(), nullptr, nullptr);

@@ -3,6 +3,7 @@
 #include "shell/gtk/gtk.handles.hpp"
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include <future>
 #include <string>
@@ -24,7 +25,11 @@ std::string startup_token_from_environment();
 /// when the bus cannot be reached; the future is not valid without a bus.
 std::future<GObjectPtr<GDBusConnection>> connect_session_bus();
 
-/// Stops presenting `app`'s windows, without giving up the name: only
+/// Brings `window`, just shown, to the front with the focus while a start
+/// handed over makes it, as that start's own window would come up.
+void take_focus_for_handover(const detail::NativeApp& app, GtkWindow* window);
+
+/// Stops taking later starts, without giving up the name: only
 /// g_application_run does that, and an application finalized while
 /// registered warns on stderr. The process ends holding it.
 void keep_instance_to_the_end(detail::NativeApp& app);

@@ -2,6 +2,7 @@
 
 #include "shell/gtk/gtk.app.hpp"
 #include "shell/gtk/gtk.downloads.hpp"
+#include "shell/gtk/gtk.instance.hpp"
 #include "shell/gtk/gtk.navigation.hpp"
 #include "shell/gtk/gtk.web_context.hpp"
 #include "shell/window.hpp"
@@ -117,6 +118,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
 
     if (d.maximized) gtk_window_maximize(window);
     gtk_widget_show_all(GTK_WIDGET(window));
+    gtk::take_focus_for_handover(app, window);
 
     NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, nullptr, nullptr});
     if (const std::string& page = app.core.context.load_error_page; !page.empty())

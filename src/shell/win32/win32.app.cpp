@@ -68,7 +68,8 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
 // processes safely.
 Instance claim_native_instance(NativeApp&) { return Instance::first; }
 
-void run_native_loop(NativeApp& app, std::function<void()> on_ready) {
+// No start is ever handed over here, so `on_later_start` never runs.
+void run_native_loop(NativeApp& app, std::function<void()> on_ready, std::function<void()>) {
     enqueue_native_task(app, std::move(on_ready));
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

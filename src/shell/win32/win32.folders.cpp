@@ -3,6 +3,8 @@
 #include "shell/detail/platform.hpp"
 #include "shell/win32/win32.text.hpp"
 
+#include <windows.h>
+
 #include <knownfolders.h>
 #include <shlobj.h>
 

@@ -1,6 +1,8 @@
 #include "shell/detail/platform.hpp"
 #include "shell/win32/win32.text.hpp"
 
+#include <windows.h>
+
 #include <shellapi.h>
 #include <shlobj.h>
 

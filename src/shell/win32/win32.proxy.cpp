@@ -1,6 +1,7 @@
 #include "shell/detail/platform.hpp"
 #include "shell/proxy_settings.hpp"
 #include "shell/url.hpp"
+#include "shell/win32/win32.text.hpp"
 
 #include <windows.h>
 #include <winhttp.h>
@@ -41,23 +42,7 @@ struct WinHttpClose {
     void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
 };
 
-std::wstring widen(std::string_view utf8) {
-    if (utf8.empty()) return {};
-    auto size = static_cast<int>(utf8.size());
-    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), length);
-    return out;
-}
-
-std::string narrow(LPCWSTR utf16) {
-    if (!utf16 || !*utf16) return {};
-    int length = WideCharToMultiByte(CP_UTF8, 0, utf16, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16, -1, out.data(), length, nullptr, nullptr);
-    out.pop_back(); // the terminator
-    return out;
-}
+std::string narrow(LPCWSTR text) { return text ? win32::narrow(text) : std::string(); }
 
 // What the detected or configured script names for the URL; nothing when no
 // script can be found or run.
@@ -101,7 +86,7 @@ struct ScriptAnswer {
 std::optional<std::vector<std::string>> run_script_in_time(const Url& url, bool auto_detect, LPCWSTR script) {
     auto answer = std::make_shared<ScriptAnswer>();
     try {
-        std::thread([answer, url, wide_url = widen(url.to_string()), auto_detect,
+        std::thread([answer, url, wide_url = win32::widen(url.to_string()), auto_detect,
                      wide_script = std::wstring(script ? script : L"")] {
             std::optional<std::vector<std::string>> proxies;
             try {

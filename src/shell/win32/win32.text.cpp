@@ -1,5 +1,7 @@
 #include "shell/win32/win32.text.hpp"
 
+#include <windows.h>
+
 #include <cstdio>
 
 namespace shell::win32 {
@@ -21,7 +23,7 @@ std::string narrow(std::wstring_view text) {
     return utf8;
 }
 
-std::string system_message(DWORD code) {
+std::string system_message(unsigned long code) {
     wchar_t* buffer = nullptr;
     DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                       FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -30,7 +32,7 @@ std::string system_message(DWORD code) {
     LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
     char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+    std::snprintf(hex, sizeof hex, "0x%08lX", code);
     return text.empty() ? std::string("error ") + hex : narrow(text) + " (" + hex + ")";
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <windows.h>
-
 #include <string>
 #include <string_view>
 
@@ -11,7 +9,8 @@ namespace shell::win32 {
 std::wstring widen(std::string_view text);
 std::string narrow(std::wstring_view text);
 
-/// The system's own words for an error code (GetLastError or an HRESULT).
-std::string system_message(DWORD code);
+/// The system's own words for an error code (GetLastError or an HRESULT),
+/// with the code in hex.
+std::string system_message(unsigned long code);
 
 } // namespace shell::win32
