@@ -23,6 +23,7 @@ MINIMUM_SIZE = (720, 520)
 SCREEN = (2560, 1600)
 NAVIGATED = "ICoreWebView2::Navigate"
 PUT_BOUNDS = "ICoreWebView2Controller::put_Bounds"
+MOVE_FOCUS = "ICoreWebView2Controller::MoveFocus"
 # The resources carry this file's one image, a 16 x 16 PNG.
 ICON_FILE = Path(__file__).resolve().parents[3] / "icons" / "icon.ico"
 
@@ -154,6 +155,21 @@ def test_win32_agrees_with_x(run, wine_desktop):
     assert (content.width, content.height) == (1200, 900)
     assert (window.client.x, window.client.y, window.client.width, window.client.height) == \
         (content.x, content.y, content.width, content.height)
+
+
+def test_web_view_gets_the_keyboard_with_the_window(run):
+    x11 = run.x11
+    cover = x11.open_window("cover", Rect(0, 0, 300, 200))
+    try:
+        x11.activate(cover)
+        x11.wait_for(lambda: x11.active_window() == cover, WM_REACTION, "the cover to be active")
+        since = max((e["seq"] for e in run.log.entries()), default=0)
+        x11.activate(run.window)
+        run.log.wait_for(lambda e: e.get("call") == MOVE_FOCUS and e["seq"] > since, WM_REACTION,
+                         "the web view to be given the focus again", unless=run.client.gone)
+    finally:
+        x11.display.create_resource_object("window", cover).destroy()
+        x11.display.sync()
 
 
 def _win32_client_size(wine_desktop, run):
