@@ -13,7 +13,6 @@ from harness.waiting import wait_until
 LOG_ENV = "ORVELA_STANDIN_LOG"     # where the stand-in appends its log
 FAIL_ENV = "ORVELA_STANDIN_FAIL"   # steps that fail: environment, controller
 S_OK = "0x00000000"
-E_NOTIMPL = "0x80004001"
 
 
 class RuntimeLog:
@@ -28,10 +27,6 @@ class RuntimeLog:
 
     def calls(self, name=None):
         return [e for e in self.entries() if "call" in e and (name is None or e["call"] == name)]
-
-    def callbacks(self, name=None):
-        return [e for e in self.entries()
-                if "callback" in e and (name is None or e["callback"] == name)]
 
     def wait_for_call(self, name, timeout, unless=None):
         """The first call of `name`, once it is logged."""
