@@ -55,6 +55,7 @@ shell::Result<shell::Context> build_context() {
         .close = "关闭查找栏",
         .no_matches = "无匹配",
     };
+    context.back_home = "返回";
     context.load_error_page = std::string(pages::load_error);
     return context;
 }

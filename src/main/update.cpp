@@ -22,11 +22,14 @@ shell::Result<UpdateOffer> query_update_service() {
     url += UPDATE_QUERY_PATH;
     url += texts::current_version;
 
-    // The proxies the web view would take. Read before the transport starts
-    // its clock: reading them may mean running a configuration script.
-    UpdateRequest request{url, update_check_limits, std::nullopt};
-    if (auto proxies = shell::system_proxies(url)) request.proxies = std::move(proxies).value();
-    auto reply = fetch_update_reply(request);
+    // The proxies the web view would take. Reading them may mean running a
+    // configuration script, so it counts in the headers' phase.
+    UpdateRequest request{url, ReplyBudget(update_check_limits, std::chrono::steady_clock::now()), std::nullopt};
+    if (auto proxies = shell::system_proxies(url, request.budget.deadline()))
+        request.proxies = std::move(proxies).value();
+    if (request.budget.expired(std::chrono::steady_clock::now()))
+        return shell::Error{shell::ErrorKind::network, "no time left after reading the proxy settings"};
+    auto reply = fetch_update_reply(std::move(request));
     if (!reply) return reply.error();
     auto offer = interpret_update_reply(reply.value().body, UPDATE_SITE_ORIGIN);
     if (offer && std::chrono::steady_clock::now() > reply.value().deadline)

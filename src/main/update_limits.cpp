@@ -15,9 +15,9 @@ bool ReplyBudget::take_body(std::string_view bytes) {
     return true;
 }
 
-ReplyBudget::Clock::time_point ReplyBudget::deadline() const { return m_body_deadline.value_or(m_headers_deadline); }
-
 bool ReplyBudget::expired(Clock::time_point now) const { return now > deadline(); }
+
+ReplyBudget::Clock::time_point ReplyBudget::deadline() const { return m_body_deadline.value_or(m_headers_deadline); }
 
 shell::Result<UpdateReply> ReplyBudget::reply() && {
     if (!m_body_deadline) return shell::Error{shell::ErrorKind::network, "no final response"};

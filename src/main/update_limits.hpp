@@ -45,10 +45,11 @@ public:
     /// Appends `bytes` to the body; false, appending nothing, when the body
     /// would then pass the size limit.
     bool take_body(std::string_view bytes);
-    /// When the phase that runs now ends.
-    Clock::time_point deadline() const;
     /// Whether the phase that runs at `now` is over.
     bool expired(Clock::time_point now) const;
+    /// When the phase that runs now ends.
+    Clock::time_point deadline() const;
+    const UpdateLimits& limits() const { return m_limits; }
     /// The body and the time by which it must be understood, once the
     /// exchange has ended. Fails with kind network without a final response.
     shell::Result<UpdateReply> reply() &&;

@@ -16,26 +16,25 @@ namespace orvela {
 
 struct UpdateRequest {
     std::string url;
-    UpdateLimits limits;
+    /// Started before the proxies were looked up: the lookup counts in the
+    /// headers' phase.
+    ReplyBudget budget;
     /// The proxies the system names for `url`, best first, as
     /// shell::system_proxies gives them; nothing when the system's settings
-    /// cannot be read, which leaves the transport to the environment's.
+    /// cannot be read, which leaves the transport to its own default.
     std::optional<std::vector<std::string>> proxies;
 };
 
 /// GETs `request.url` once with a fresh HTTPS client: TLS 1.2 or newer,
-/// certificate and host name verified, a body of at most
-/// `limits.reply_bytes`, at most 10 redirects and none that leave https,
-/// only "accept: */*" beyond what HTTP needs. Goes through the first of
-/// `proxies` that it can use, and then takes no exception from the
-/// environment: the system has weighed its own. When "direct://" comes
-/// first, or none is usable, the client's own default decides (libcurl:
-/// the `*_proxy` environment variables; WinHTTP: its own reading of the
-/// system's settings).
-/// The final response's headers must arrive within one
-/// phase of the client being ready, its body within one more (ReplyBudget
-/// counts). The status is not looked at. Blocks: worker threads only. Fails
-/// with kind network.
-shell::Result<UpdateReply> fetch_update_reply(const UpdateRequest& request);
+/// certificate and host name verified, a body of at most the budget's
+/// `reply_bytes`, at most 10 redirects and none that leave https, only
+/// "accept: */*" beyond what HTTP needs. The system's answer in `proxies` is
+/// final, "direct://" included (see curl_proxy, winhttp_proxy); only
+/// without one does the client's own default decide (libcurl: the
+/// `*_proxy` environment variables; WinHTTP: its own lookup). The final
+/// response's headers must arrive within the budget's first phase, its body
+/// within one more. The status is not looked at. Blocks: worker threads
+/// only. Fails with kind network.
+shell::Result<UpdateReply> fetch_update_reply(UpdateRequest request);
 
 } // namespace orvela

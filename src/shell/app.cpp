@@ -6,6 +6,7 @@
 #include "shell/detail/app_state.hpp"
 #include "shell/exit.hpp"
 #include "shell/page_script.hpp"
+#include "shell/site_in_view.hpp"
 #include "shell/window.hpp"
 #include "shell/window_commands.hpp"
 
@@ -49,6 +50,7 @@ std::size_t AppState::open_popups() const {
 void AppState::window_closed(std::string_view label) {
     std::string name(label);
     events.forget(name);
+    printing.page_changed(label);
     auto closed = windows.find(label);
     bool program_window_left = std::any_of(windows.begin(), windows.end(), [&](const auto& entry) {
         return entry.first != label && entry.second->opened_by() == OpenedBy::program;
@@ -72,7 +74,10 @@ bool AppState::may_open_popup(const Window& opener, std::string_view target) con
 
 void AppState::page_committed(Window& window) {
     events.forget(window.label());
-    window.downloads().committed(native_page_url(window.native()));
+    printing.page_changed(window.label());
+    std::string page = native_page_url(window.native());
+    show_native_site_bar(window.native(), site_bar(page, window.home(), core.context.bridge));
+    window.downloads().committed(page);
 }
 
 void AppState::wake_pages(const std::set<std::string>& webviews) {

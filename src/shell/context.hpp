@@ -98,6 +98,9 @@ struct Context {
     DialogCaptions dialog_captions;
     DownloadTexts download_texts;
     FindBarTexts find_bar_texts;
+    /// The button of the bar that names another site: it loads the window's
+    /// home again.
+    std::string back_home;
     /// HTML that a window shows in place of a page that cannot be loaded;
     /// the shell fills in "{{failure}}" (see failure_keyword in
     /// error_page.hpp), "{{host}}" and "{{address}}", escaped. It runs no

@@ -4,6 +4,9 @@
 
 namespace shell {
 
-Result<std::vector<std::string>> system_proxies(const std::string& url) { return detail::native_proxies(url); }
+Result<std::vector<std::string>> system_proxies(const std::string& url,
+                                                std::chrono::steady_clock::time_point deadline) {
+    return detail::native_proxies(url, deadline);
+}
 
 } // namespace shell

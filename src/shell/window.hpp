@@ -44,6 +44,8 @@ public:
     OpenedBy opened_by() const { return m_opener ? OpenedBy::page : OpenedBy::program; }
     /// The label of the window whose page opened this one, if a page did.
     const std::optional<std::string>& opener() const { return m_opener; }
+    /// Where the program opened the window; none for windows that pages open.
+    const std::optional<Url>& home() const { return m_home; }
     /// The backend's side of the window.
     detail::NativeWindow& native() const { return *m_native; }
     /// What decides which downloads its page may start.
@@ -54,6 +56,7 @@ private:
     std::string m_label;
     detail::NativeWindowPtr m_native;
     std::optional<std::string> m_opener;
+    std::optional<Url> m_home;
     PageDownloads m_downloads;
 };
 

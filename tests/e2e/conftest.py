@@ -1,4 +1,5 @@
 """Fixtures for the e2e tests; see harness/ for the moving parts."""
+import subprocess
 from pathlib import Path
 from typing import Callable, NamedTuple
 
@@ -11,7 +12,7 @@ from harness.desktop.accessibility import Accessibility
 from harness.desktop.browser import FakeBrowser
 from harness.desktop.x11 import X11
 from harness.desktop.xsession import XSession
-from harness.limits import PAGE_LOADED, WINDOW_MAPPED
+from harness.limits import COMMAND, PAGE_LOADED, WINDOW_MAPPED
 from harness.standins import StandIns
 
 
@@ -154,6 +155,19 @@ def one_start(running_standins, client_binary, tmp_path_factory, request):
         return client_mod.Client(client_binary, profile, session_env, logdir=root / "logs",
                                  **options)
     return OneStart(root, profile, running_standins, client)
+
+
+@pytest.fixture
+def unusable():
+    """Makes one program the sandbox needs absent: /dev/null, not executable, in its place."""
+    masked = []
+
+    def mask(path):
+        subprocess.run(["mount", "--bind", "/dev/null", path], check=True, timeout=COMMAND)
+        masked.append(path)
+    yield mask
+    for path in masked:
+        subprocess.run(["umount", path], check=True, timeout=COMMAND)
 
 
 @pytest.fixture

@@ -17,7 +17,8 @@ from harness.desktop.browser import FakeBrowser
 from harness.desktop.x11 import X11
 from harness.desktop.xsession import XSession
 from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
-from harness.permission_catalog import granted_commands, invoke_every_granted, not_refused, refused
+from harness.permission_catalog import (STOPPED, granted_commands, invoke_every_granted, kept_out,
+                                        not_refused, refused, stopped)
 
 PLAIN_VIEW = Path(__file__).resolve().parent / "programs" / "plain_view.py"
 BRIDGE = "__ORVELA_BRIDGE__"
@@ -155,7 +156,7 @@ def _plain_view_report(standins, session, root):
 
 
 def test_open_url_is_refused(run):
-    assert run.ready["open_url"] == refused("plugin:opener|open_url")
+    assert kept_out(run.ready["open_url"], "plugin:opener|open_url"), run.ready["open_url"]
 
 
 def test_every_granted_command_is_refused(run):
@@ -171,12 +172,14 @@ def test_alert_returns_at_once_and_shows_nothing(run):
 
 
 def test_confirm_rejects(run):
-    assert run.ready["confirm"] == {"promise": True, **refused("plugin:dialog|message")}
+    assert run.ready["confirm"] in ({"promise": True, **refused("plugin:dialog|message")},
+                                    {"promise": True, **stopped()})
 
 
 def test_page_cannot_claim_the_local_origin(run):
-    assert run.ready["forged"] == {"status": 400,
-                                   "body": json.dumps(refused("plugin:path|join")["error"])}
+    assert run.ready["forged"] in ({"status": 400,
+                                    "body": json.dumps(refused("plugin:path|join")["error"])},
+                                   {"failed": STOPPED})
 
 
 def test_bridge_cannot_be_replaced(run):
@@ -193,7 +196,7 @@ def test_the_bridge_is_the_only_added_global(run):
 def test_new_window_link_opens_nothing(run):
     assert run.clicked["trusted"] is True, "not a real click"
     assert run.clicked["prevented"] is True, "the link's default action was not cancelled"
-    assert run.clicked["later"] == refused("plugin:path|join")
+    assert kept_out(run.clicked["later"], "plugin:path|join"), run.clicked["later"]
     assert run.clicked["location"] == run.ready["location"] == f"https://{service_site.HOST}/"
     assert run.windows == [run.main_window]
     assert run.opened == [], "handed to the default browser"

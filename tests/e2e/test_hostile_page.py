@@ -26,7 +26,7 @@ from harness.desktop import client as client_mod, user_input
 from harness.desktop.x11 import X11
 from harness.desktop.xsession import XSession
 from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
-from harness.permission_catalog import refused
+from harness.permission_catalog import STOPPED, kept_out, refused
 from harness.tls_server import Reply
 
 SERVICE = f"https://{service_site.HOST}/"
@@ -230,12 +230,13 @@ def test_window_open_of_the_app_opens_nothing(hostile):
 
 
 def test_direct_bridge_request_is_refused(hostile):
-    assert hostile.ready["ipc"] == {"status": 400,
-                                    "body": json.dumps(refused("plugin:window|title")["error"])}
+    assert hostile.ready["ipc"] in ({"status": 400,
+                                     "body": json.dumps(refused("plugin:window|title")["error"])},
+                                    {"failed": STOPPED})
 
 
 def test_response_channel_is_refused(hostile):
-    assert hostile.ready["channel"] == refused("plugin:__bridge|fetch_response")
+    assert kept_out(hostile.ready["channel"], "plugin:__bridge|fetch_response")
     assert hostile.ready["drained"]["ok"] is False
     assert hostile.ready["heard"] == []
 
@@ -269,10 +270,12 @@ SIZED = [(CAP, {"ok": True, "length": CAP - len('{"paths":[""]}')}),
          (CAP + 1, {"ok": False, "error": TOO_LARGE, "type": "string"}),
          (2 * MIB, {"ok": False, "error": TOO_LARGE, "type": "string"}),
          (64 * MIB, {"ok": False, "error": TOO_LARGE, "type": "string"})]
-# The engine carries every body into the client's process before the bridge
-# sees the request, and holds it there about twice over (WebKitGTK 2.50): that
-# much is not the bridge's. A body the bridge read whole, as it once did, came
-# to three times its size and more.
+# The engine carries every body that its content rules let through (the app's
+# own page's, or any before the rules are compiled) into the client's process
+# before the bridge sees the request, and holds it there about twice over
+# (WebKitGTK 2.50): that much is not the bridge's. A body the bridge read
+# whole, as it once did, came to three times its size and more. Bodies that
+# the rules stop never get there (test_bridge_bodies.py).
 ENGINE_COPIES = 2.5
 SLACK = 32 * MIB
 
@@ -362,8 +365,10 @@ def _within_engine_share(flood, sent):
 
 
 def test_service_page_bodies_are_refused_unread(service_flood):
-    assert service_flood.results == [
-        {"status": 400, "body": json.dumps(refused("plugin:path|join")["error"])}] * len(FLOOD_SIZES)
+    kept_out_answers = ({"status": 400, "body": json.dumps(refused("plugin:path|join")["error"])},
+                        {"failed": STOPPED})
+    assert len(service_flood.results) == len(FLOOD_SIZES)
+    assert all(result in kept_out_answers for result in service_flood.results), service_flood.results
     _within_engine_share(service_flood, sum(FLOOD_SIZES))
 
 

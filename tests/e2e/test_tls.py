@@ -1,11 +1,15 @@
-"""The page is only shown from a server whose certificate the system trusts; the update
-check speaks TLS 1.2 or newer."""
+"""The page is only shown from a server whose certificate the system trusts; pages and
+the update check speak TLS 1.2 or newer."""
 import subprocess
 import time
 
+import pytest
+
 from harness import service_site, update_site
-from harness.limits import COMMAND, PAGE_LOADED, SETTLE, UPDATE_REQUEST, WINDOW_MAPPED
+from harness.limits import COMMAND, ERROR_PAGE, PAGE_LOADED, SETTLE, UPDATE_REQUEST, WINDOW_MAPPED
+from harness.processes import BUBBLEWRAP
 from harness.waiting import wait_until
+from test_load_errors import shown_page
 
 
 def test_untrusted_certificate_is_refused(standins, launch, x11):
@@ -56,3 +60,22 @@ def test_update_check_refuses_tls_below_1_2(standins, launch, x11, tmp_path):
     assert standins.requests.snapshot(
         lambda r: r.host == update_site.HOST and r.at >= client.started_at) == []
     assert client.running()
+
+
+@pytest.mark.parametrize("sandboxed", [True, False], ids=["sandboxed", "unsandboxed"])
+def test_pages_refuse_tls_below_1_2(standins, launch, x11, accessibility, unusable, sandboxed):
+    if not sandboxed:
+        unusable(BUBBLEWRAP)
+    standins.use_legacy_tls()
+    # The user's own setting must not lower the floor either.
+    client = launch(tuning={}, env={"G_TLS_GNUTLS_PRIORITY": "NORMAL:+VERS-TLS1.1:+VERS-TLS1.0"})
+    x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+
+    def error_page():
+        page = shown_page(accessibility, client)
+        # The handshake fails over the version: the service "did not answer".
+        return page is not None and page.is_error_page and page.says("unanswered")
+    wait_until(error_page, ERROR_PAGE, "the error page for a refused connection",
+               interval=0.2, unless=client.gone)
+    assert standins.tls_failures.snapshot(lambda f: f.sni == service_site.HOST)
+    assert standins.service_requests() == [], "fetched from a server below TLS 1.2"

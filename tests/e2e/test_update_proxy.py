@@ -1,5 +1,5 @@
 """The update check takes the proxy the system names, as the web view does: the one
-set in the desktop's settings, or else the one in the environment.
+set in the desktop's settings, "none" included, or else the one in the environment.
 
 The desktop is GNOME's settings in a keyfile under the profile's XDG_CONFIG_HOME,
 set with gsettings as a user's settings panel would; the proxy is a CONNECT
@@ -38,8 +38,8 @@ class Case:
     # The desktop's settings for a proxy on that port: gsettings schema -> {key: value}.
     settings: Callable[[int], dict] = lambda _port: {}
     resolver: str = GNOME_RESOLVER
-    resolves_to_proxy: bool = True       # whether GIO itself names the proxy
-    page_through_proxy: bool = True      # the web view follows GIO
+    resolves_to_proxy: bool = True       # whether GIO itself names the proxy; the
+                                         # web view and the update check follow GIO
 
 
 def manual(port):
@@ -50,9 +50,10 @@ def manual(port):
 CASES = [
     Case("desktop settings", DESKTOP, settings=manual),
     Case("environment", {"https_proxy": "{proxy}"}, resolver=LIBPROXY_RESOLVER),
-    # The desktop says "none": GIO answers direct, and libcurl still reads the variable.
+    # The desktop says "none": GIO answers direct, and the variable must not overrule it.
     Case("environment on a desktop without a proxy", {**DESKTOP, "https_proxy": "{proxy}"},
-         resolves_to_proxy=False, page_through_proxy=False),
+         settings=lambda _port: {"org.gnome.system.proxy": {"mode": "none"}},
+         resolves_to_proxy=False),
 ]
 
 
@@ -93,12 +94,15 @@ def test_update_query_goes_through_the_systems_proxy(case, launch, profile, stan
         standins.wait_page_loaded(PAGE_LOADED, since=client.started_at, unless=client.gone)
 
         tunnels = proxy.tunnels_to(update_site.HOST)
-        assert len(tunnels) == 1, f"not once through the proxy: {proxy.requests.snapshot()}"
-        [tunnel] = tunnels
-        assert tunnel.target == f"{update_site.HOST}:443"
-        assert tunnel.answer == 200 and tunnel.at < query.at
+        if case.resolves_to_proxy:
+            assert len(tunnels) == 1, f"not once through the proxy: {proxy.requests.snapshot()}"
+            [tunnel] = tunnels
+            assert tunnel.target == f"{update_site.HOST}:443"
+            assert tunnel.answer == 200 and tunnel.at < query.at
+        else:
+            assert tunnels == [], "the update check took a proxy that the system does not name"
         page_tunnels = proxy.tunnels_to(service_site.HOST)
-        assert bool(page_tunnels) == case.page_through_proxy, page_tunnels
+        assert bool(page_tunnels) == case.resolves_to_proxy, page_tunnels
 
         x11.request_close(window)
         assert client.wait(PROMPT_EXIT) == 0

@@ -11,11 +11,8 @@ import pytest
 from harness.desktop.client import Client, Profile
 from harness.desktop.wayland_session import WaylandSession
 from harness.limits import COMMAND, PAGE_LOADED, PROMPT_EXIT
-from harness.processes import process_tree
+from harness.processes import BUBBLEWRAP, BUS_PROXY, process_tree
 
-# Where the engine runs its sandbox from; without either it cannot build one.
-BUBBLEWRAP = "/usr/bin/bwrap"
-BUS_PROXY = "/usr/bin/xdg-dbus-proxy"
 WEB_PROCESS = "WebKitWebProcess"
 
 
@@ -62,19 +59,6 @@ def test_web_process_runs_in_the_sandbox(start_client, x11):
         assert expected <= apart, (pid, apart)
         assert _seccomp(pid) == 2, pid
     _close(x11, started)
-
-
-@pytest.fixture
-def unusable():
-    """Makes one program the sandbox needs absent: /dev/null, not executable, in its place."""
-    masked = []
-
-    def mask(path):
-        subprocess.run(["mount", "--bind", "/dev/null", path], check=True, timeout=COMMAND)
-        masked.append(path)
-    yield mask
-    for path in masked:
-        subprocess.run(["umount", path], check=True, timeout=COMMAND)
 
 
 def _runtime_folder(parent, length):

@@ -8,10 +8,11 @@
 TEST(UpdateProxy, TakesTheSystemsFirstChoiceThatLibcurlCanUse) {
     struct {
         std::vector<std::string> system;
-        const char* expected; // nullptr: none, libcurl keeps to the environment
+        const char* expected; // "": no proxy at all; nullptr: libcurl keeps to the environment
     } cases[] = {
         {{}, nullptr},
-        {{"direct://"}, nullptr},
+        // The desktop's "none" holds against the environment's proxy.
+        {{"direct://"}, ""},
         {{"http://127.0.0.1:3128"}, "http://127.0.0.1:3128"},
         {{"http://user:secret@proxy:8080"}, "http://user:secret@proxy:8080"},
         {{"https://proxy:443"}, "https://proxy:443"},
@@ -20,10 +21,11 @@ TEST(UpdateProxy, TakesTheSystemsFirstChoiceThatLibcurlCanUse) {
         {{"socks5://proxy:1080", "socks4a://proxy:1080", "socks4://proxy:1080"}, "socks5h://proxy:1080"},
         {{"socks4a://proxy:1080"}, "socks4a://proxy:1080"},
         {{"socks4://proxy:1080"}, "socks4://proxy:1080"},
-        {{"direct://", "http://proxy:3128"}, nullptr},
+        {{"direct://", "http://proxy:3128"}, ""},
         {{"http://proxy:3128", "direct://"}, "http://proxy:3128"},
         {{"gopher://proxy:70", "socks://proxy:1080", "http://proxy:3128"}, "http://proxy:3128"},
-        {{"gopher://proxy:70", "direct://", "http://proxy:3128"}, nullptr},
+        {{"gopher://proxy:70", "direct://", "http://proxy:3128"}, ""},
+        {{"gopher://proxy:70", "socks://proxy:1080"}, nullptr},
         {{"", "proxy:3128", "://proxy", "http://", "http://proxy:3128"}, "http://proxy:3128"},
     };
     for (const auto& c : cases) {

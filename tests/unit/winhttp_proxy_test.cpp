@@ -8,10 +8,11 @@
 TEST(WinHttpProxy, TakesTheSystemsFirstChoiceThatWinHttpCanUse) {
     struct {
         std::vector<std::string> system;
-        const char* expected; // nullptr: none, WinHTTP finds the proxy itself
+        const char* expected; // "": no proxy at all; nullptr: WinHTTP looks it up itself
     } cases[] = {
         {{}, nullptr},
-        {{"direct://"}, nullptr},
+        // The system's "none" is final.
+        {{"direct://"}, ""},
         {{"http://127.0.0.1:3128"}, "127.0.0.1:3128"},
         {{"http://proxy:3128/"}, "proxy:3128"},
         {{"http://[::1]:3128"}, "[::1]:3128"},
@@ -20,9 +21,9 @@ TEST(WinHttpProxy, TakesTheSystemsFirstChoiceThatWinHttpCanUse) {
         {{"https://proxy:443", "socks5://proxy:1080", "socks://proxy:1080", "http://proxy:3128"}, "proxy:3128"},
         {{"http://user:secret@proxy:8080", "http://proxy:3128"}, "proxy:3128"},
         {{"socks4://proxy:1080"}, nullptr},
-        {{"direct://", "http://proxy:3128"}, nullptr},
+        {{"direct://", "http://proxy:3128"}, ""},
         {{"http://proxy:3128", "direct://"}, "proxy:3128"},
-        {{"gopher://proxy:70", "direct://", "http://proxy:3128"}, nullptr},
+        {{"gopher://proxy:70", "direct://", "http://proxy:3128"}, ""},
         {{"", "proxy:3128", "://proxy", "http://", "http:///", "http://proxy:3128"}, "proxy:3128"},
     };
     for (const auto& c : cases) {

@@ -23,7 +23,7 @@ std::optional<std::string> curl_proxy(std::span<const std::string> proxies) {
         if (separator == std::string_view::npos || separator == 0) continue;
         std::string_view scheme = uri.substr(0, separator);
         std::string_view rest = uri.substr(separator);
-        if (scheme == "direct") return std::nullopt;
+        if (scheme == "direct") return std::string();
         if (rest.size() == 3) continue; // no host
         if (auto known = curl_scheme(scheme)) return std::string(*known) + std::string(rest);
     }

@@ -6,11 +6,11 @@
 
 namespace orvela {
 
-/// The proxy the update check hands to libcurl, from the system's list for
+/// What the update check sets as libcurl's proxy, from the system's list for
 /// the update URL (shell::system_proxies, best first): the first entry that
-/// libcurl can use, in libcurl's spelling. Nothing when the system's first
-/// choice is "direct://" or no entry is usable: libcurl then keeps to the
-/// `*_proxy` environment variables.
+/// libcurl can use, in libcurl's spelling, or "" (no proxy, whatever the
+/// environment says) when "direct://" comes first. Nothing when no entry is
+/// usable: libcurl then keeps to the `*_proxy` environment variables.
 std::optional<std::string> curl_proxy(std::span<const std::string> proxies);
 
 } // namespace orvela

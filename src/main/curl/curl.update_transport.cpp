@@ -74,7 +74,7 @@ shell::Error failed(std::string reason) { return shell::Error{shell::ErrorKind::
 
 } // namespace
 
-shell::Result<UpdateReply> fetch_update_reply(const UpdateRequest& request) {
+shell::Result<UpdateReply> fetch_update_reply(UpdateRequest request) {
     auto api = load_curl();
     if (!api) return failed("libcurl cannot be loaded");
     if (api->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return failed("libcurl cannot be initialised");
@@ -85,7 +85,8 @@ shell::Result<UpdateReply> fetch_update_reply(const UpdateRequest& request) {
     if (!curl || !headers) return failed("the HTTP client cannot be made");
 
     std::optional<std::string> proxy = request.proxies ? curl_proxy(*request.proxies) : std::nullopt;
-    Exchange exchange{ReplyBudget(request.limits, Clock::now())};
+    const std::size_t reply_bytes = request.budget.limits().reply_bytes;
+    Exchange exchange{std::move(request.budget)};
     CURL* h = curl.get();
     auto set = [&](CURLoption option, auto value) { return api->easy_setopt(h, option, value); };
     bool configured =
@@ -96,14 +97,14 @@ shell::Result<UpdateReply> fetch_update_reply(const UpdateRequest& request) {
         set(CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
         set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) == CURLE_OK &&
         // A declared length above the limit fails before the body is read.
-        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.limits.reply_bytes)) == CURLE_OK &&
+        set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(reply_bytes)) == CURLE_OK &&
         set(CURLOPT_HTTPHEADER, headers.get()) == CURLE_OK && set(CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
         set(CURLOPT_HEADERFUNCTION, on_header) == CURLE_OK && set(CURLOPT_HEADERDATA, &exchange) == CURLE_OK &&
         set(CURLOPT_WRITEFUNCTION, on_body) == CURLE_OK && set(CURLOPT_WRITEDATA, &exchange) == CURLE_OK &&
         set(CURLOPT_NOPROGRESS, 0L) == CURLE_OK && set(CURLOPT_XFERINFOFUNCTION, on_progress) == CURLE_OK &&
         set(CURLOPT_XFERINFODATA, &exchange) == CURLE_OK;
-    // The system's answer is final: it has weighed its own exceptions, and
-    // no_proxy from the environment must not overrule it.
+    // The system's answer is final, "none" too: it has weighed its own
+    // exceptions, and the environment must not overrule it.
     if (proxy)
         configured =
             configured && set(CURLOPT_PROXY, proxy->c_str()) == CURLE_OK && set(CURLOPT_NOPROXY, "") == CURLE_OK;

@@ -12,7 +12,7 @@ std::optional<std::string> winhttp_proxy(std::span<const std::string> proxies) {
         std::string_view scheme = uri.substr(0, separator);
         std::string_view authority = uri.substr(separator + 3);
         authority = authority.substr(0, authority.find('/'));
-        if (scheme == "direct") return std::nullopt;
+        if (scheme == "direct") return std::string();
         // WinHTTP speaks plain HTTP to a proxy, and takes its credentials
         // only when asked for them, which the check never answers.
         if (scheme != "http" || authority.empty() || authority.find('@') != std::string_view::npos) continue;

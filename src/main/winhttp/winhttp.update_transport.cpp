@@ -24,6 +24,9 @@ shell::Error failed_call(const char* call) {
 
 // No agent: the query carries no user-agent text.
 WinHttpHandle open_session(const std::optional<std::string>& proxy) {
+    if (proxy && proxy->empty())
+        return WinHttpHandle(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                         WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC));
     // The system has weighed its own exceptions: none are added.
     if (proxy)
         return WinHttpHandle(WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NAMED_PROXY, widen(*proxy).c_str(),
@@ -133,14 +136,15 @@ shell::Result<UpdateReply> read_body(AsyncRequest& request, ReplyBudget budget, 
 
 } // namespace
 
-shell::Result<UpdateReply> fetch_update_reply(const UpdateRequest& request) {
+shell::Result<UpdateReply> fetch_update_reply(UpdateRequest request) {
     std::optional<std::string> proxy = request.proxies ? winhttp_proxy(*request.proxies) : std::nullopt;
+    const UpdateLimits limits = request.budget.limits();
     WinHttpHandle session = open_session(proxy);
     if (!session) return failed_call("WinHttpOpen");
-    if (auto configured = configure(session.get(), request.limits); !configured) return configured.error();
+    if (auto configured = configure(session.get(), limits); !configured) return configured.error();
 
-    ReplyBudget budget(request.limits, Clock::now());
-    std::string url = request.url;
+    ReplyBudget budget = std::move(request.budget);
+    std::string url = std::move(request.url);
     for (int redirects = 0;; ++redirects) {
         auto hop = ask(session.get(), url, budget.deadline());
         if (!hop) return hop.error();
@@ -157,7 +161,7 @@ shell::Result<UpdateReply> fetch_update_reply(const UpdateRequest& request) {
             continue;
         }
         budget.final_headers_in(Clock::now());
-        return read_body(hop.value().request, std::move(budget), request.limits.reply_bytes);
+        return read_body(hop.value().request, std::move(budget), limits.reply_bytes);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "shell/bridge/command_table.hpp"
 #include "shell/bridge/events.hpp"
 #include "shell/detail/platform.hpp"
+#include "shell/print_rule.hpp"
 #include "shell/result.hpp"
 
 #include <cstddef>
@@ -55,6 +56,8 @@ struct AppState {
     std::map<std::string, std::unique_ptr<Window>, std::less<>> windows;
     /// How many windows pages have opened so far; numbers their labels.
     std::uint64_t popups_opened = 0;
+    /// When pages and the user may open the print dialog.
+    PrintRule printing;
 
     bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread; }
     Window* find_window(std::string_view label) const;
@@ -76,8 +79,9 @@ struct AppState {
     /// (shell::may_open_popup).
     bool may_open_popup(const Window& opener, std::string_view target) const;
     /// The main frame of `window` committed a new document: listeners of
-    /// the old one hear nothing more, and downloads are judged on the new
-    /// one.
+    /// the old one hear nothing more, downloads are judged on the new one,
+    /// its bar names the site (site_bar), and input in the old one lets the
+    /// new one print nothing.
     void page_committed(Window& window);
     /// Tells the pages of these web views that messages wait for them.
     void wake_pages(const std::set<std::string>& webviews);

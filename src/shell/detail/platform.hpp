@@ -28,12 +28,17 @@
 //   when is_whole says it is whole;
 // - where the program has an error page (Context::load_error_page), show it
 //   in place of a main-frame page that fails (render_error_page), and load
-//   the address again when LoadRetry says.
+//   the address again when LoadRetry says;
+// - open the print dialog, for a page's print() and for the user's shortcut,
+//   only as AppState::printing says, telling it of every key press and
+//   click in a page.
 
 #include "shell/bridge/responder.hpp"
 #include "shell/result.hpp"
+#include "shell/site_in_view.hpp"
 #include "shell/window_system.hpp"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -109,6 +114,10 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
 /// The address of the window's top-level document; empty before it has one.
 std::string native_page_url(const NativeWindow& window);
 
+/// Shows `bar` above the window's page, or takes it away: the page then
+/// has the whole window.
+void show_native_site_bar(NativeWindow& window, const std::optional<SiteBar>& bar);
+
 /// Runs `script` in the window's top-level document, if it has one.
 void run_native_script(NativeWindow& window, const std::string& script);
 
@@ -149,8 +158,8 @@ Result<void> open_native_url(NativeApp& app, const std::string& url);
 /// Shows the existing file or folder at absolute `path` in the file manager.
 void reveal_native_item(NativeApp& app, const std::string& path, bridge::Responder responder);
 
-/// The proxies the desktop's settings name for `url`, best first.
-/// Thread-safe; blocks (see shell::system_proxies).
-Result<std::vector<std::string>> native_proxies(const std::string& url);
+/// The proxies the desktop's settings name for `url`, best first, asked no
+/// later than `deadline`. Thread-safe; blocks (see shell::system_proxies).
+Result<std::vector<std::string>> native_proxies(const std::string& url, std::chrono::steady_clock::time_point deadline);
 
 } // namespace shell::detail

@@ -13,6 +13,11 @@
 namespace shell::detail {
 namespace {
 
+// TLS 1.2 or newer, as the update check asks. The engine's network and web
+// processes inherit this, sandboxed or not; glib-networking reads it as it
+// sets up its first TLS session, and a user's own value must not lower it.
+constexpr const char* tls_priority = "NORMAL:%COMPAT:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2";
+
 using Task = std::function<void()>;
 
 gboolean run_task_once(gpointer task) {
@@ -26,7 +31,10 @@ void delete_task(gpointer task) { delete static_cast<Task*>(task); }
 
 NativeApp::NativeApp(AppCore& app_core, AppState& app_state) : core(app_core), state(app_state) {}
 
-NativeApp::~NativeApp() { gtk::keep_instance_to_the_end(*this); }
+NativeApp::~NativeApp() {
+    if (bridge_filter_compiling) g_cancellable_cancel(bridge_filter_compiling.get());
+    gtk::keep_instance_to_the_end(*this);
+}
 
 Window* NativeApp::find_window(WebKitWebView* webview) const {
     for (const auto& [label, window] : state.windows) {
@@ -38,6 +46,8 @@ Window* NativeApp::find_window(WebKitWebView* webview) const {
 void NativeAppDelete::operator()(NativeApp* app) const { delete app; }
 
 Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
+    // First, while no thread of ours can read the environment.
+    g_setenv("G_TLS_GNUTLS_PRIORITY", tls_priority, TRUE);
     // The window's class on X11 and its app id on Wayland, by which docks and
     // launchers find the desktop entry named after the identifier.
     const std::string& identifier = core.context.settings.identifier;

@@ -14,6 +14,7 @@
 
 namespace shell::gtk {
 class Notifier;
+using FilterPtr = Owned<WebKitUserContentFilter, webkit_user_content_filter_unref>;
 } // namespace shell::gtk
 
 namespace shell::detail {
@@ -28,6 +29,11 @@ struct NativeApp {
     /// Made with the first window; serves the app's own origin and the
     /// bridge, which call back into this object.
     gtk::GObjectPtr<WebKitWebContext> web_context;
+    /// Keeps other pages' bridge requests in their own process; null until
+    /// the engine has compiled it (gtk.content_filter.hpp).
+    gtk::FilterPtr bridge_filter;
+    /// Cancelled with the app, so that a late compilation finds nothing gone.
+    gtk::GObjectPtr<GCancellable> bridge_filter_compiling;
     /// Made with the first notice (about a download).
     std::unique_ptr<gtk::Notifier> notifier;
     /// The session bus, connecting since before the display was opened; not

@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk.browser_keys.hpp"
 
 #include "shell/gtk/gtk.app.hpp"
+#include "shell/gtk/gtk.print.hpp"
 #include "shell/gtk/gtk.window.hpp"
 #include "shell/window.hpp"
 #include "shell/zoom_steps.hpp"
@@ -23,12 +24,6 @@ Mods mods_of(guint state) {
     case GDK_MOD1_MASK: return Mods::alt;
     default: return Mods::other;
     }
-}
-
-void run_print_dialog(WebKitWebView* view, GtkWindow* parent) {
-    auto operation = adopt(webkit_print_operation_new(view));
-    // The operation keeps itself alive until the pages are sent.
-    webkit_print_operation_run_dialog(operation.get(), parent);
 }
 
 } // namespace
@@ -127,7 +122,7 @@ bool BrowserKeys::key(const GdkEventKey& event) {
     if (mods != Mods::ctrl) return false;
     switch (key) {
     case GDK_KEY_f: m_find.open(); return true;
-    case GDK_KEY_p: print(); return true;
+    case GDK_KEY_p: print_on_shortcut(m_app, m_label); return true;
     default: return false;
     }
 }
@@ -169,18 +164,6 @@ void BrowserKeys::reload(bool bypass_cache) {
 
 void BrowserKeys::zoom_to(double level) {
     if (level != webkit_web_view_get_zoom_level(m_view.get())) webkit_web_view_set_zoom_level(m_view.get(), level);
-}
-
-void BrowserKeys::print() {
-    // The dialog runs a loop of its own: not inside the engine's delivery of
-    // this key. By then the window may have closed.
-    detail::NativeApp* app = &m_app;
-    (void)m_app.core.dispatcher.post([app, label = m_label] {
-        if (Window* window = app->state.find_window(label)) {
-            detail::NativeWindow& native = window->native();
-            if (native.window) run_print_dialog(native.webview, native.window);
-        }
-    });
 }
 
 } // namespace shell::gtk

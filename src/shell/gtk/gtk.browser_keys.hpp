@@ -42,7 +42,6 @@ private:
     bool wheel(const GdkEventScroll& event);
     void reload(bool bypass_cache);
     void zoom_to(double level);
-    void print();
 
     detail::NativeApp& m_app;
     std::string m_label;

@@ -3,6 +3,7 @@
 // ("ready-to-show") and when a script closes it ("close").
 #include "shell/gtk/gtk.app.hpp"
 #include "shell/gtk/gtk.navigation.hpp"
+#include "shell/gtk/gtk.print.hpp"
 #include "shell/gtk/gtk.window.hpp"
 #include "shell/window.hpp"
 
@@ -85,9 +86,11 @@ GtkWidget* make_popup(NativeApp& app, const Window& opener) {
     auto* webview =
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener_view, "user-content-manager",
                                      webkit_web_view_get_user_content_manager(opener_view), nullptr));
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(webview));
-    NativeWindowPtr native(new NativeWindow{app, label, window, webview, nullptr, nullptr});
+    GtkBox* content = wrap_webview(window, webview);
+    NativeWindowPtr native(new NativeWindow{app, label, window, webview, nullptr, nullptr, nullptr});
+    native->site_bar = std::make_unique<gtk::SiteBarView>(webview, content, app.core.context.back_home);
     forward_destroy(*native);
+    gtk::guard_page_printing(*native);
     gtk::report_navigations(*native);
     g_signal_connect(webview, "ready-to-show", G_CALLBACK(on_ready_to_show), &app);
     g_signal_connect(webview, "close", G_CALLBACK(on_close), &app);

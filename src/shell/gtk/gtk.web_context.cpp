@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk.web_context.hpp"
 
 #include "shell/gtk/gtk.app.hpp"
+#include "shell/gtk/gtk.content_filter.hpp"
 #include "shell/gtk/gtk.downloads.hpp"
 #include "shell/gtk/gtk.schemes.hpp"
 #include "shell/sandbox_probe.hpp"
@@ -62,6 +63,10 @@ Result<GObjectPtr<WebKitWebContext>> make_web_context(detail::NativeApp& app) {
     auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
     sandbox_web_processes_if_possible(context.get());
     register_schemes(context.get(), app);
+    // In the profile's cache, the only place the program may write to; it is
+    // compiled again at every start, so nothing stale outlives a new build.
+    GCharPtr rules(g_build_filename(cache.get(), "bridge-rules", nullptr));
+    compile_bridge_filter(app, rules.get());
     handle_downloads(context.get(), app);
     return context;
 }

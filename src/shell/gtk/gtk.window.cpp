@@ -1,9 +1,11 @@
 #include "shell/gtk/gtk.window.hpp"
 
 #include "shell/gtk/gtk.app.hpp"
+#include "shell/gtk/gtk.content_filter.hpp"
 #include "shell/gtk/gtk.downloads.hpp"
 #include "shell/gtk/gtk.instance.hpp"
 #include "shell/gtk/gtk.navigation.hpp"
+#include "shell/gtk/gtk.print.hpp"
 #include "shell/gtk/gtk.web_context.hpp"
 #include "shell/window.hpp"
 
@@ -52,6 +54,13 @@ GtkWindow* new_toplevel(const NativeApp& app) {
     if (const Image& icon = app.core.context.default_window_icon; !icon.rgba.empty())
         gtk_window_set_icon(window, make_pixbuf(icon).get());
     return window;
+}
+
+GtkBox* wrap_webview(GtkWindow* window, WebKitWebView* webview) {
+    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(content), GTK_WIDGET(webview), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), content);
+    return GTK_BOX(content);
 }
 
 void forward_destroy(NativeWindow& native) {
@@ -107,12 +116,10 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     }
 
     auto content = make_content_manager(app.state);
+    gtk::add_bridge_filter(app, content.get());
     auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
                                                  "user-content-manager", content.get(), nullptr));
-    // A box, so that a find bar can join the web view later.
-    GtkWidget* content_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(content_box), GTK_WIDGET(webview), TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(window), content_box);
+    GtkBox* content_box = wrap_webview(window, webview);
     allow_popups(app, webview);
     webkit_web_view_load_uri(webview, d.url.to_string().c_str());
 
@@ -120,12 +127,14 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     gtk_widget_show_all(GTK_WIDGET(window));
     gtk::take_focus_for_handover(app, window);
 
-    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, nullptr, nullptr});
+    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, nullptr, nullptr, nullptr});
     if (const std::string& page = app.core.context.load_error_page; !page.empty())
         native->load_errors = std::make_unique<gtk::LoadErrorPage>(webview, page);
-    native->keys = std::make_unique<gtk::BrowserKeys>(app, d.label, window, GTK_BOX(content_box), webview,
-                                                      native->load_errors.get());
+    native->keys =
+        std::make_unique<gtk::BrowserKeys>(app, d.label, window, content_box, webview, native->load_errors.get());
+    native->site_bar = std::make_unique<gtk::SiteBarView>(webview, content_box, app.core.context.back_home);
     forward_destroy(*native);
+    gtk::guard_page_printing(*native);
     gtk::report_navigations(*native);
     gtk::watch_downloads(*native);
     return native;

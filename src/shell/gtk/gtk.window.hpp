@@ -4,6 +4,7 @@
 #include "shell/geometry.hpp"
 #include "shell/gtk/gtk.browser_keys.hpp"
 #include "shell/gtk/gtk.load_errors.hpp"
+#include "shell/gtk/gtk.site_bar.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -22,7 +23,11 @@ struct NativeWindow {
     WebKitWebView* webview = nullptr;                // owned by the window
     std::unique_ptr<gtk::LoadErrorPage> load_errors; // null when the program has no error page
     std::unique_ptr<gtk::BrowserKeys> keys;          // null in windows that pages open
+    std::unique_ptr<gtk::SiteBarView> site_bar;
 };
+
+/// The window's content: a vertical box around `webview`, which bars join.
+GtkBox* wrap_webview(GtkWindow* window, WebKitWebView* webview);
 
 /// A new toplevel with the program's default icon, not shown.
 GtkWindow* new_toplevel(const NativeApp& app);

@@ -6,7 +6,9 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -17,9 +19,7 @@
 namespace shell::detail {
 namespace {
 
-// How long finding a configuration script and running it may take. Past it
-// the manual setting serves, as when the script cannot be had.
-constexpr std::chrono::seconds script_limit(10);
+using Clock = std::chrono::steady_clock;
 
 // The texts WinHTTP allocates for the settings are the caller's to free.
 struct GlobalText {
@@ -48,11 +48,14 @@ std::string narrow(LPCWSTR text) { return text ? win32::narrow(text) : std::stri
 // What the detected or configured script names for the URL; nothing when no
 // script can be found or run.
 std::optional<std::vector<std::string>> run_script(const Url& url, const std::wstring& wide_url, bool auto_detect,
-                                                   const std::wstring& script) {
+                                                   const std::wstring& script, Clock::time_point deadline) {
     std::unique_ptr<void, WinHttpClose> session(
         WinHttpOpen(nullptr, WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return std::nullopt;
-    auto limit = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(script_limit).count());
+    // Fetching the script ends by the deadline too, so that an abandoned
+    // lookup winds down.
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto limit = static_cast<int>(std::clamp<decltype(left)>(left, 1, INT_MAX));
     WinHttpSetTimeouts(session.get(), limit, limit, limit, limit);
     WINHTTP_AUTOPROXY_OPTIONS options{};
     // Detection first, then the configured script, as the system's own settings page says.
@@ -83,15 +86,17 @@ struct ScriptAnswer {
     std::optional<std::vector<std::string>> proxies;
 };
 
-// run_script within script_limit: a script that hangs is left to its thread.
-std::optional<std::vector<std::string>> run_script_in_time(const Url& url, bool auto_detect, LPCWSTR script) {
+// run_script until the deadline: a script that takes longer is left to its
+// thread, and the settings count as unread.
+Result<std::optional<std::vector<std::string>>> run_script_in_time(const Url& url, bool auto_detect, LPCWSTR script,
+                                                                   Clock::time_point deadline) {
     auto answer = std::make_shared<ScriptAnswer>();
     try {
         std::thread([answer, url, wide_url = win32::widen(url.to_string()), auto_detect,
-                     wide_script = std::wstring(script ? script : L"")] {
+                     wide_script = std::wstring(script ? script : L""), deadline] {
             std::optional<std::vector<std::string>> proxies;
             try {
-                proxies = run_script(url, wide_url, auto_detect, wide_script);
+                proxies = run_script(url, wide_url, auto_detect, wide_script, deadline);
             } catch (...) {
                 // Out of memory: as if there were no script.
             }
@@ -101,16 +106,17 @@ std::optional<std::vector<std::string>> run_script_in_time(const Url& url, bool 
             answer->done.notify_one();
         }).detach();
     } catch (const std::system_error&) {
-        return std::nullopt;
+        return std::optional<std::vector<std::string>>();
     }
     std::unique_lock lock(answer->mutex);
-    if (!answer->done.wait_for(lock, script_limit, [&] { return answer->finished; })) return std::nullopt;
+    if (!answer->done.wait_until(lock, deadline, [&] { return answer->finished; }))
+        return Error{ErrorKind::network, "the proxy settings took longer than the time limit"};
     return std::move(answer->proxies);
 }
 
 } // namespace
 
-Result<std::vector<std::string>> native_proxies(const std::string& url) {
+Result<std::vector<std::string>> native_proxies(const std::string& url, Clock::time_point deadline) {
     auto parsed = parse_url(url);
     if (!parsed) return Error{ErrorKind::network, "cannot look up the proxy for an address that does not parse"};
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config{};
@@ -123,9 +129,13 @@ Result<std::vector<std::string>> native_proxies(const std::string& url) {
     settings.script.text = config.lpszAutoConfigUrl;
     settings.servers.text = config.lpszProxy;
     settings.bypass.text = config.lpszProxyBypass;
+    // As the system's settings page says: a script that cannot be had leaves
+    // the manual setting.
     if (settings.auto_detect || settings.script.text) {
-        auto proxies = run_script_in_time(parsed.value(), settings.auto_detect != FALSE, settings.script.text);
-        if (proxies) return std::move(proxies).value();
+        auto proxies =
+            run_script_in_time(parsed.value(), settings.auto_detect != FALSE, settings.script.text, deadline);
+        if (!proxies) return proxies.error();
+        if (proxies.value()) return std::move(*proxies.value());
     }
     if (!settings.servers.text) return std::vector<std::string>{"direct://"};
     return configured_proxies(parsed.value(), narrow(settings.servers.text), narrow(settings.bypass.text));

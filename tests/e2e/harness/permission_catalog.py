@@ -23,6 +23,22 @@ def refused(wire):
     return {"ok": False, "error": f"Command {wire} not allowed by ACL", "type": "string"}
 
 
+# How the engine fails a fetch that its content rules stopped in the page.
+STOPPED = "TypeError: Load failed"
+
+
+def stopped():
+    """What a page's `invoke` settles to when the engine stopped the request in the page,
+    as it does for pages that may not use the bridge once its rules are compiled."""
+    return {"ok": False, "error": f"bridge unreachable: {STOPPED}", "type": "string"}
+
+
+def kept_out(outcome, wire):
+    """Whether a page's `invoke(wire)` was stopped in the page or refused by the bridge
+    (which answers for itself until the engine's rules are ready)."""
+    return outcome in (stopped(), refused(wire))
+
+
 def invoke_every_granted():
     """Page script, for an async function with `facts`, `bridge` and `settle` in scope:
     invokes every granted command without arguments; the outcomes go to facts.granted."""
@@ -33,7 +49,7 @@ def invoke_every_granted():
 
 def not_refused(outcomes):
     """What a page got (from invoke_every_granted) for each granted command that it
-    lacks or that was not refused, and for any other command it reports."""
+    lacks or that was neither stopped nor refused, and for any other command it reports."""
     granted = set(granted_commands())
     return {wire: outcomes.get(wire) for wire in sorted(granted | set(outcomes))
-            if wire not in granted or outcomes.get(wire) != refused(wire)}
+            if wire not in granted or not kept_out(outcomes.get(wire), wire)}

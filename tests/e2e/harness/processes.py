@@ -1,6 +1,10 @@
 """Process trees, read from /proc."""
 from pathlib import Path
 
+# Where the engine runs its page sandbox from; without either it cannot build one.
+BUBBLEWRAP = "/usr/bin/bwrap"
+BUS_PROXY = "/usr/bin/xdg-dbus-proxy"
+
 
 def _parent_of(pid):
     try:

@@ -1,0 +1,141 @@
+"""Bridge requests from pages that may not use the bridge stop in the page's own
+process: a 256 MiB body from the service page, from a frame of another origin or
+two at once leave the client's peak memory (VmHWM) where it was. The app's own
+page keeps its bridge.
+
+The page first sends small requests until the engine stops one by itself (its
+rules are compiled as the client starts; until then the bridge refuses them),
+then waits for the test to read the client's memory, then sends the bodies.
+"""
+import json
+import threading
+import time
+from pathlib import Path
+
+import pytest
+
+from harness import bridge_probe, service_site, update_site
+from harness.desktop import client as client_mod
+from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
+from harness.tls_server import Reply
+
+MIB = 1 << 20
+BODY = 256 * MIB
+SLACK = 32 * MIB
+GO = "/__go"  # answered once the test has read the client's memory
+FRAME = "/frame"
+SERVICE = f"https://{service_site.HOST}"
+
+_FLOOD = """
+<script>
+(async () => {
+  const endpoint = "orvela-ipc://localhost/" + encodeURIComponent("plugin:path|join");
+  const report = (kind, facts) => fetch("__SERVICE____REPORT__", {
+      method: "POST", mode: "no-cors", body: JSON.stringify(Object.assign({kind}, facts))});
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  async function post(body) {
+    try {
+      const response = await fetch(endpoint, {method: "POST", headers: {"Content-Type": "text/plain"}, body});
+      return {status: response.status};
+    } catch (error) {
+      return {stopped: String(error)};
+    }
+  }
+  let first;
+  for (let tries = 0; tries < 100; tries++) {
+    first = await post("{}");
+    if (first.stopped) break;
+    await pause(100);
+  }
+  await report("ready", {first});
+  await fetch("__SERVICE____GO__", {mode: "no-cors", cache: "no-store"});
+  const body = "a".repeat(__BODY__);
+  const results = await Promise.all(Array.from({length: __COUNT__}, () => post(body)));
+  report("flooded", {results});
+})();
+</script>
+"""
+
+
+def flood_script(count):
+    return (_FLOOD.replace("__SERVICE__", SERVICE).replace("__REPORT__", service_site.PROBE_REPORT)
+            .replace("__GO__", GO).replace("__BODY__", str(BODY)).replace("__COUNT__", str(count)))
+
+
+def peak(pid):
+    """VmHWM of a process, in bytes."""
+    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
+        name, _, value = line.partition(":")
+        if name == "VmHWM":
+            return int(value.split()[0]) * 1024
+    raise AssertionError(f"no VmHWM for {pid}")
+
+
+CASES = {"service page": (False, 1), "frame of another origin": (True, 1), "two at once": (False, 2)}
+
+
+@pytest.mark.parametrize("case", CASES)
+def test_bodies_stop_in_the_page(case, launch, x11, standins):
+    in_frame, count = CASES[case]
+    script = flood_script(count)
+    if in_frame:
+        frame = f"<!doctype html><meta charset=utf-8><body>{script}</body>".encode()
+        standins.update.scenario = update_site.by_path({FRAME: update_site.raw_reply(
+            frame, content_type="text/html; charset=utf-8")})
+        standins.service.use_page(service_site.with_body(
+            f'<iframe src="{update_site.ORIGIN}{FRAME}"></iframe>'))
+    else:
+        standins.service.use_page(service_site.with_body(script))
+    gate = threading.Event()
+
+    def answer_go(_request):
+        gate.wait(PROBE_DONE)
+        return Reply(204, headers=(("Cache-Control", "no-store"),))
+    standins.service.serve(GO, answer_go)
+
+    client = launch()
+    try:
+        x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+        ready = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
+                                         unless=client.gone, kind="ready")
+        assert "stopped" in ready["first"], f"the engine let the request through: {ready}"
+        standins.wait_for_request(service_site.HOST, "GET", GO, PROBE_DONE,
+                                  since=client.started_at, unless=client.gone)
+        before = peak(client.pid)
+        gate.set()
+        flooded = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
+                                           unless=client.gone, kind="flooded")
+        after = peak(client.pid)
+    finally:
+        gate.set()
+    assert all("stopped" in result for result in flooded["results"]), flooded
+    assert after - before < SLACK, {"before": before, "after": after, "sent": BODY * count}
+    assert client.running()
+
+
+def test_the_apps_own_page_keeps_its_bridge(bridge_host_binary, xsession, profile, standins, tmp_path):
+    """The same rules in the test host, whose "main" shows the app's page: it is answered."""
+    gate = threading.Event()
+
+    def answer_go(_request):
+        gate.wait(PROBE_DONE)
+        return Reply(204, headers=(("Access-Control-Allow-Origin", "*"), ("Cache-Control", "no-store")))
+    standins.service.serve(GO, answer_go)
+    steps = [["await", f"{SERVICE}{GO}"], ["invoke", "plugin:app|name", {}],
+             ["sized", "plugin:path|join", 64 * 1024]]
+    host = client_mod.Client(bridge_host_binary, profile, xsession.env, logdir=tmp_path / "logs",
+                             args=bridge_probe.host_args("main", bridge_probe.probe_url(steps)))
+    host.start()
+    try:
+        standins.wait_for_request(service_site.HOST, "GET", GO, PROBE_DONE,
+                                  since=host.started_at, unless=host.gone)
+        # The rules compile in milliseconds; past this they are surely in place.
+        time.sleep(SETTLE)
+        gate.set()
+        results = bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at,
+                                           unless=host.gone, where=lambda r: isinstance(r, list))
+    finally:
+        gate.set()
+        host.kill()
+    assert results[1:] == [{"ok": True, "value": "TarvikOrvela2.0"},
+                           {"ok": True, "length": 64 * 1024 - len('{"paths":[""]}')}]
