@@ -117,10 +117,10 @@ shell::Result<Hop> ask(HINTERNET session, const std::string& url, Clock::time_po
 }
 
 // The final response's body, within the budget's phase.
-shell::Result<UpdateReply> read_body(AsyncRequest& request, ReplyBudget budget, std::size_t limit) {
+shell::Result<UpdateReply> read_body(AsyncRequest& request, ReplyBudget budget) {
     // A declared length above the limit fails before the body is read.
     auto declared = declared_length(request.handle());
-    if (declared && *declared > limit) return failed("the reply is too large");
+    if (declared && *declared > budget.limits().reply_bytes) return failed("the reply is too large");
     std::uint64_t received = 0;
     for (;;) {
         auto piece = request.read(budget.deadline());
@@ -138,10 +138,9 @@ shell::Result<UpdateReply> read_body(AsyncRequest& request, ReplyBudget budget, 
 
 shell::Result<UpdateReply> fetch_update_reply(UpdateRequest request) {
     std::optional<std::string> proxy = request.proxies ? winhttp_proxy(*request.proxies) : std::nullopt;
-    const UpdateLimits limits = request.budget.limits();
     WinHttpHandle session = open_session(proxy);
     if (!session) return failed_call("WinHttpOpen");
-    if (auto configured = configure(session.get(), limits); !configured) return configured.error();
+    if (auto configured = configure(session.get(), request.budget.limits()); !configured) return configured.error();
 
     ReplyBudget budget = std::move(request.budget);
     std::string url = std::move(request.url);
@@ -161,7 +160,7 @@ shell::Result<UpdateReply> fetch_update_reply(UpdateRequest request) {
             continue;
         }
         budget.final_headers_in(Clock::now());
-        return read_body(hop.value().request, std::move(budget), limits.reply_bytes);
+        return read_body(hop.value().request, std::move(budget));
     }
 }
 
