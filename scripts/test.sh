@@ -25,7 +25,7 @@ cmake --build --preset ci
 ctest --preset ci -L unit
 ctest --preset ci -LE unit
 
-section "Windows: cross-compiled build, unit tests under Wine"
+section "Windows: cross-compiled build, unit tests and the installer under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 ctest --preset windows
