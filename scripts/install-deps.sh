@@ -23,8 +23,9 @@ packages=(
   # icons, Windows resources (MinGW-w64 windres + its preprocessor and headers), packages
   librsvg2-bin binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64 mingw-w64-x86-64-dev
   desktop-file-utils appstream dpkg-dev
-  # the Windows build: MinGW-w64 with POSIX threads, and Wine to run what it makes
-  g++-mingw-w64-x86-64-posix mingw-w64 mingw-w64-tools wine wine64
+  # the Windows build: MinGW-w64 with POSIX threads, Wine to run what it makes,
+  # and makensis for its installer
+  g++-mingw-w64-x86-64-posix mingw-w64 mingw-w64-tools wine wine64 nsis
 )
 
 # The web view's SDK for the Windows build, pinned in windows/webview2-sdk.csproj,

@@ -25,7 +25,7 @@ cmake --build --preset ci
 ctest --preset ci -L unit
 ctest --preset ci -LE unit
 
-section "Windows: cross-compiled build, unit and end-to-end tests under Wine"
+section "Windows: cross-compiled build, unit tests, the installer and the end-to-end stage under Wine"
 cmake --preset windows >/dev/null
 cmake --build --preset windows
 ctest --preset windows
