@@ -2,10 +2,14 @@
 one fresh Wine prefix and one stand-in xdg-open; the TLS stand-ins for the
 whole run. The namespace and the stand-ins are tests/e2e/harness's."""
 import os
+import sys
 from dataclasses import dataclass
 from pathlib import Path
 
 import pytest
+
+# The icon files' readers, shared with the resource tests.
+sys.path.append(str(Path(__file__).resolve().parents[2] / "resources"))
 
 from harness import sandbox as sandbox_mod
 from harness.desktop.x11 import X11

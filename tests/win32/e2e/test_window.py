@@ -2,10 +2,13 @@
 one start with the stand-in web view runtime, shared by the checks below,
 which run in order (the later ones restore and resize the window)."""
 from dataclasses import dataclass
+from pathlib import Path
 
+import imagefiles
 import pytest
 
-from harness.desktop.x11 import X11
+from harness import service_site
+from harness.desktop.x11 import X11, Rect
 from harness.limits import WINDOW_MAPPED, WM_REACTION
 from harness.program import Program
 from harness.waiting import wait_until
@@ -17,6 +20,8 @@ NORMAL_SIZE = (1500, 900)
 MINIMUM_SIZE = (720, 520)
 NAVIGATED = "ICoreWebView2::Navigate"
 PUT_BOUNDS = "ICoreWebView2Controller::put_Bounds"
+# The resources carry this file's one image, a 16 x 16 PNG.
+ICON_FILE = Path(__file__).resolve().parents[3] / "icons" / "icon.ico"
 
 
 @dataclass
@@ -56,6 +61,18 @@ def test_as_opened(run, read, expected):
     assert read(run) == expected
 
 
+def test_small_icon_is_the_programs_own(run):
+    """The 16 x 16 window icon is the resources' image, pixel for pixel (Wine hands
+    it to X beside a large one)."""
+    icons, _ = run.x11.icons(run.window)
+    [small] = [icon for icon in icons if (icon.width, icon.height) == (16, 16)]
+    _, _, [entry] = imagefiles.read_ico(ICON_FILE.read_bytes())
+    image = imagefiles.decode(entry.image)
+    expected = tuple((a << 24) | (r << 16) | (g << 8) | b
+                     for r, g, b, a in (image.pixel(x, y) for y in range(16) for x in range(16)))
+    assert small.argb == expected
+
+
 def test_web_view_fills_the_maximized_window(run):
     geometry = run.x11.geometry(run.window)
     bounds = run.log.wait_for(
@@ -63,6 +80,15 @@ def test_web_view_fills_the_maximized_window(run):
                                                                                   geometry.height),
         WM_REACTION, f"the web view's bounds to be {geometry.width}x{geometry.height}")
     assert (bounds["args"]["bounds"]["left"], bounds["args"]["bounds"]["top"]) == (0, 0)
+
+
+def test_web_view_is_drawn_in_the_window(run, wine_desktop):
+    """The stand-in's view paints the page colour where the client put it."""
+    geometry = run.x11.geometry(run.window)
+    patch = Rect(geometry.width // 2 - 16, geometry.height // 2 - 16, 32, 32)
+    run.x11.wait_for(lambda: set(run.x11.pixels(run.window, patch)) == {service_site.PAGE_COLOUR},
+                     WM_REACTION, f"the view's colour {service_site.PAGE_COLOUR} in the window")
+    wine_desktop.keep_screenshot("wine-main-window.png")
 
 
 def test_normal_placement_is_centred_on_the_work_area(run):

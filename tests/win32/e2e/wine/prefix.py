@@ -1,6 +1,7 @@
 """A fresh Wine prefix per module, with its wineserver started in the test's namespace."""
 import os
 import pwd
+import re
 import shutil
 import subprocess
 import tempfile
@@ -16,6 +17,19 @@ BOOT = 120  # a new prefix is ready (3-10 s usually)
 
 # No Mono or Gecko installer prompts; Wine's own debug output off.
 BASE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
+
+
+# Wine's own report when a process ends while another of its threads is
+# talking to the wineserver (the update check's, say); Windows has no such line.
+_WINE_EXIT_RACE = re.compile(rb"^wine client error:[0-9a-f]+: [^\n]*\n", re.M)
+
+
+class WineProgram(Program):
+    """A program run through /usr/bin/wine; `stderr` leaves out Wine's own exit-race line."""
+
+    @property
+    def stderr(self) -> bytes:
+        return _WINE_EXIT_RACE.sub(b"", super().stderr)
 
 
 def windows_path(path: Path) -> str:
@@ -78,9 +92,9 @@ class WinePrefix:
     def __exit__(self, *_exc):
         self._remove()
 
-    def program(self, argv, logdir: Path, env=None, cwd=None) -> Program:
+    def program(self, argv, logdir: Path, env=None, cwd=None) -> WineProgram:
         """A run of `wine ARGV...` in this prefix (not started), output to files."""
-        return Program(Path("/usr/bin/wine"), {**self.env, **(env or {})}, cwd or self.workdir,
+        return WineProgram(Path("/usr/bin/wine"), {**self.env, **(env or {})}, cwd or self.workdir,
                        logdir, args=[str(a) for a in argv])
 
     def run(self, argv, timeout=COMMAND) -> bytes:

@@ -39,8 +39,10 @@ class TaskDialog:
         shown = [c for c in self.window.controls("Button") if c.visible]
         return [c.text for c in sorted(shown, key=lambda c: (c.rect.y, c.rect.x))]
 
-    def button(self, label) -> win32.Control:
-        [found] = [c for c in self.window.controls("Button") if c.visible and c.text == label]
+    def button(self, label=None, id=None) -> win32.Control:
+        """The visible button with that label or that control id."""
+        [found] = [c for c in self.window.controls("Button") if c.visible
+                   and (label is None or c.text == label) and (id is None or c.id == id)]
         return found
 
     @property
@@ -70,9 +72,9 @@ def wait_for(prefix, timeout, title=None, unless=None) -> TaskDialog:
                       "a task dialog", interval=0.2, unless=unless)
 
 
-def press(display, dialog: TaskDialog, label):
-    """Clicks the button labelled `label`, as a user does."""
-    user_input.click(display, *dialog.button(label).rect.centre)
+def press(display, dialog: TaskDialog, label=None, id=None):
+    """Clicks the button labelled `label` (or with control id `id`), as a user does."""
+    user_input.click(display, *dialog.button(label, id).rect.centre)
 
 
 def follow_link(prefix, display, dialog: TaskDialog, unless=None):
