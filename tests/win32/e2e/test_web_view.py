@@ -20,6 +20,8 @@ CREATE_CONTROLLER = "ICoreWebView2Environment::CreateCoreWebView2Controller"
 NAVIGATE = "ICoreWebView2::Navigate"
 ENVIRONMENT_CREATED = "ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::Invoke"
 CONTROLLER_CREATED = "ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::Invoke"
+ADD_SCRIPT = "ICoreWebView2::AddScriptToExecuteOnDocumentCreated"
+SCRIPT_ADDED = "ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::Invoke"
 
 
 @dataclass
@@ -44,9 +46,26 @@ def test_profile_is_the_identifier_under_local_app_data(started, wine_desktop):
     assert created["args"]["userDataFolder"] == \
         f"{wine_desktop.prefix.local_app_data}\\{PROFILE_FOLDER}"
     assert wine_desktop.prefix.local_app_data_folder(PROFILE_FOLDER).is_dir()
-    # The installed runtime, with nothing of the client's own: no arguments, no language.
+    # The installed runtime, with nothing of the client's own but the app's
+    # schemes: no arguments, no language, no version it insists on.
     assert created["args"]["browserExecutableFolder"] is None
-    assert created["args"]["options"] is None
+    assert {key: created["args"][key] for key in ("additionalBrowserArguments", "language",
+                                                  "targetCompatibleBrowserVersion")} == \
+        {"additionalBrowserArguments": None, "language": None, "targetCompatibleBrowserVersion": None}
+    # The app's page is fetched by its own origin only; the bridge by any, to refuse it.
+    assert created["args"]["customSchemes"] == (
+        "orvela secure=true authority=true origins=;"
+        "orvela-ipc secure=true authority=true origins=*")
+
+
+def test_the_runtime_keeps_its_own_defaults(started):
+    """Error page, keys, zoom, find and print stay the runtime's: nothing turns them off."""
+    touched = [e["call"] for e in started.log.calls()
+               if e["call"].startswith("ICoreWebView2Settings::put_")
+               or e["call"].split("::")[-1] in ("add_AcceleratorKeyPressed", "put_ZoomFactor",
+                                                "add_ZoomFactorChanged", "add_ScriptDialogOpening",
+                                                "add_PermissionRequested")]
+    assert touched == []
 
 
 def test_loads_the_service_and_lets_its_navigation_through(started, wine_desktop):
@@ -69,6 +88,8 @@ def test_asks_in_order_on_one_thread_and_is_answered_later(started):
     order = [VERSION_QUERY, CREATE_ENVIRONMENT, ENVIRONMENT_CREATED, CREATE_CONTROLLER,
              CONTROLLER_CREATED, NAVIGATE]
     assert [n for n in names if n in order] == order
+    # The page scripts before the first page, so that it has them too.
+    assert names.index(SCRIPT_ADDED) < names.index(NAVIGATE)
     assert {e["thread"] for e in entries} == {entries[0]["thread"]}, "calls off the UI thread"
     assert all(e["result"] == S_OK for e in entries if "result" in e), \
         [e for e in entries if e.get("result") not in (None, S_OK)]
