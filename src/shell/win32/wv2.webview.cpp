@@ -4,6 +4,7 @@
 #include "shell/window.hpp"
 #include "shell/win32/win32.app.hpp"
 #include "shell/win32/win32.text.hpp"
+#include "shell/win32/wv2.downloads.hpp"
 #include "shell/win32/wv2.navigation.hpp"
 #include "shell/win32/wv2.options.hpp"
 #include "shell/win32/wv2.schemes.hpp"
@@ -69,6 +70,7 @@ void attach(detail::NativeWindow& window, ICoreWebView2Controller* controller, c
     // find and print are what the window offers.
     guard_navigations(window);
     serve_schemes(window);
+    if (HRESULT hr = approve_downloads(window); FAILED(hr)) fail("its downloads", hr);
     add_page_scripts(window, url);
 }
 

@@ -53,6 +53,7 @@ def script():
     s.add(("download", "service"), "download", f"{SERVICE}/files/report.pdf")
     s.add(("download", "other"), "download", f"{OTHER}/files/report.pdf")
     s.add("show", "show", f"{APP}/")
+    s.add(("download", "service, no longer shown"), "download", f"{SERVICE}/files/report.pdf")
     for path in ("/", "/index.html", "/missing"):
         s.add(("asset", path), "request", "GET", APP + path, "-")
     for wire in granted_commands() + [CHANNEL]:
@@ -159,4 +160,10 @@ def test_the_service_cannot_reach_the_app(played, kind):
 
 def test_the_app_may_go_to_its_own_pages(played):
     assert played[("navigate from app", f"{APP}/")]["cancelled"] is False
+
+
+def test_downloads_only_from_the_service_while_it_is_shown(played):
+    assert played[("download", "service")]["cancelled"] is False
+    assert played[("download", "other")]["cancelled"] is True
+    assert played[("download", "service, no longer shown")]["cancelled"] is True
 
