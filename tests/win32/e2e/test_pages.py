@@ -52,6 +52,7 @@ def script():
         s.add((kind, OTHER), kind, f"{OTHER}/")
     s.add(("download", "service"), "download", f"{SERVICE}/files/report.pdf")
     s.add(("download", "other"), "download", f"{OTHER}/files/report.pdf")
+    s.invoke(("app frame in service", CHANNEL), APP, CHANNEL)
     s.add("show", "show", f"{APP}/")
     s.add(("download", "service, no longer shown"), "download", f"{SERVICE}/files/report.pdf")
     for path in ("/", "/index.html", "/missing"):
@@ -62,8 +63,11 @@ def script():
     s.invoke(("app", "open"), APP, "plugin:opener|open_url", {"url": OPENED})
     s.invoke(("app", "open file"), APP, "plugin:opener|open_url", {"url": "file:///etc/hosts"})
     s.invoke(("service frame in app", "version"), SERVICE, "plugin:app|version")
-    s.add(("app", "too large"), "request", "POST", BRIDGE + quote("plugin:app|version", safe=""), APP,
-          " " * (1024 * 1024 + 1))
+    for sized in ("sized", "unsized"):
+        s.add(("app", "too large", sized), "request", "POST", BRIDGE + quote("plugin:app|version", safe=""),
+              APP, " " * (1024 * 1024 + 1), sized)
+    s.add(("app", "largest"), "request", "POST", BRIDGE + quote("plugin:app|version", safe=""), APP,
+          "{}" + " " * (1024 * 1024 - 2))
     s.add(("navigate from app", f"{APP}/"), "navigate", f"{APP}/")
     return s
 
@@ -123,13 +127,22 @@ def test_bridge_answers_carry_the_requesting_origin(played):
     assert "Access-Control-Allow-Origin: " + APP in played[("app", "plugin:app|name")]["headers"]
 
 
-def test_a_frame_of_another_origin_inside_the_app_is_refused(played):
+def test_only_documents_of_their_top_level_origin_are_answered(played):
+    # The service framed in the app, and the app framed in the service: the
+    # app's events (the response channel) included.
     assert answer(played[("service frame in app", "version")]) == \
         (400, refused("plugin:app|version")["error"])
+    assert answer(played[("app frame in service", CHANNEL)]) == (400, refused(CHANNEL)["error"])
 
 
-def test_a_body_over_the_limit_is_refused(played):
-    assert answer(played[("app", "too large")]) == (400, TOO_LARGE)
+def test_the_body_limit(played):
+    # A stated length over the limit is refused unread; an unstated one is
+    # refused once the limit is passed.
+    assert answer(played[("app", "too large", "sized")]) == (400, TOO_LARGE)
+    assert played[("app", "too large", "sized")]["bodyRead"] is False
+    assert answer(played[("app", "too large", "unsized")]) == (400, TOO_LARGE)
+    assert answer(played[("app", "largest")]) == (200, "2.0.0")
+    assert played[("app", "largest")]["bodyRead"] is True
 
 
 def test_the_opener_keeps_to_its_scope(played):

@@ -68,8 +68,11 @@ public:
     HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override { return text(m_method, method); }
     HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) override { return E_NOTIMPL; }
+    bool body_read() const { return m_body_read; }
+
     HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
         if (content == nullptr) return E_POINTER;
+        m_body_read = true;
         *content = m_body.empty() ? nullptr
                                   : SHCreateMemStream(reinterpret_cast<const BYTE*>(m_body.data()),
                                                       static_cast<UINT>(m_body.size()));
@@ -93,6 +96,7 @@ private:
     std::wstring m_uri;
     std::string m_body;
     ComRef<RequestHeaders> m_headers;
+    bool m_body_read = false;
 };
 
 // Logs the step once it is answered: when its handlers return, or when the
@@ -100,11 +104,13 @@ private:
 class Outcome {
 public:
     Outcome(int step, std::wstring uri) : m_step(step), m_uri(std::move(uri)) {}
-    void finish(ICoreWebView2WebResourceResponse* response) {
+    void finish(const Request& request, ICoreWebView2WebResourceResponse* response) {
         if (m_done) return;
         m_done = true;
         Call call("request", "play");
-        call.arg("step", static_cast<long long>(m_step)).arg("uri", m_uri.c_str());
+        call.arg("step", static_cast<long long>(m_step))
+            .arg("uri", m_uri.c_str())
+            .arg("bodyRead", request.body_read());
         if (response == nullptr) {
             call.arg("status", static_cast<long long>(0));
         } else {
@@ -141,10 +147,10 @@ public:
           m_outcome(std::move(outcome)) {}
     void handlers_returned() {
         m_returned = true;
-        if (m_deferrals == 0) m_outcome->finish(m_response.get());
+        if (m_deferrals == 0) m_outcome->finish(*m_request.get(), m_response.get());
     }
     void deferral_completed() {
-        if (--m_deferrals == 0 && m_returned) m_outcome->finish(m_response.get());
+        if (--m_deferrals == 0 && m_returned) m_outcome->finish(*m_request.get(), m_response.get());
     }
 
     HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
@@ -319,7 +325,8 @@ void play_request(WebView& view, int step, const std::vector<std::string>& parts
     std::vector<std::pair<std::wstring, std::wstring>> headers;
     std::string body = parts.size() > 4 ? parts[4] : std::string();
     if (parts[3] != "-") headers.emplace_back(L"Origin", wide(parts[3]));
-    if (!body.empty()) headers.emplace_back(L"Content-Length", std::to_wstring(body.size()));
+    bool unsized = parts.size() > 5 && parts[5] == "unsized";
+    if (!body.empty() && !unsized) headers.emplace_back(L"Content-Length", std::to_wstring(body.size()));
     auto request = ComRef<Request>::adopt(new Request(wide(parts[1]), uri, body,
                                                       ComRef<RequestHeaders>::adopt(new RequestHeaders(headers))));
     auto args = ComRef<ResourceArgs>::adopt(new ResourceArgs(request, std::make_shared<Outcome>(step, uri)));

@@ -1,7 +1,8 @@
 #pragma once
 // What pages do, played from a script the test writes: bridge requests and
 // requests for the app's pages, navigations, frames and windows they ask
-// for, and downloads. Each step's outcome is logged as a "play" entry.
+// for, and downloads. Each step's outcome is logged as a "play" entry; a
+// request's says whether the client read its body.
 
 #include "com.hpp"
 
@@ -41,7 +42,9 @@ std::string read_stream(IStream* stream);
 // by tabs; nothing without it:
 //   show URI                          the view's document is now at URI and
 //                                     committed; no NavigationStarting is asked
-//   request METHOD URI ORIGIN BODY    a request from the page (ORIGIN "-": none)
+//   request METHOD URI ORIGIN BODY [unsized]
+//                                     a request from the page (ORIGIN "-": none),
+//                                     its length stated unless "unsized"
 //   navigate URI | frame URI | window URI
 //                                     the page, a frame in it, or window.open
 //   download URI                      a download the page starts
