@@ -72,7 +72,7 @@ bool AppState::may_open_popup(const Window& opener, std::string_view target) con
 
 void AppState::page_committed(Window& window) {
     events.forget(window.label());
-    if (window.opened_by() == OpenedBy::program) window.downloads().committed(native_page_url(window.native()));
+    window.downloads().committed(native_page_url(window.native()));
 }
 
 void AppState::wake_pages(const std::set<std::string>& webviews) {

@@ -1,5 +1,6 @@
 #include "shell/download_names.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -34,11 +35,51 @@ Decoded decode(std::string_view text, std::size_t at) {
     return {code_point, length};
 }
 
-// Controls, and the invisible characters that reorder or hide text: a name
-// must show what it is ("\u202Efdp.exe" would read as "exe.pdf").
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+
+// Characters a name must not carry, as they would keep it from showing what
+// it is ("\u202Efdp.exe" reads as "exe.pdf", "report.pdf\u2028.desktop"
+// shows only its first line): controls, line and paragraph separators, the
+// code points that render as nothing (tag characters among them), and
+// characters that look like a slash.
+constexpr std::array<Range, 26> hidden_characters{{
+    // Controls, U+0085 among them; line and paragraph separators; text direction.
+    {0x0000, 0x001F},
+    {0x007F, 0x009F},
+    {0x2028, 0x2029},
+    {0x202A, 0x202E},
+    {0x2066, 0x2069},
+    // What renders as nothing, the tag characters among it.
+    {0x00AD, 0x00AD},
+    {0x034F, 0x034F},
+    {0x061C, 0x061C},
+    {0x115F, 0x1160},
+    {0x17B4, 0x17B5},
+    {0x180B, 0x180F},
+    {0x200B, 0x200F},
+    {0x2060, 0x2065},
+    {0x206A, 0x206F},
+    {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},
+    {0xFEFF, 0xFEFF},
+    {0xFFA0, 0xFFA0},
+    {0xFFF0, 0xFFF8},
+    {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A},
+    {0xE0000, 0xE0FFF},
+    // What looks like a slash.
+    {0x2044, 0x2044},
+    {0x2215, 0x2215},
+    {0x29F8, 0x29F8},
+    {0xFF0F, 0xFF0F},
+}};
+
 bool is_hidden_character(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2060 && c <= 0x2069) || c == 0xFEFF;
+    return std::any_of(hidden_characters.begin(), hidden_characters.end(),
+                       [c](Range range) { return c >= range.first && c <= range.last; });
 }
 
 bool is_space(char32_t c) { return c == ' ' || c == 0xA0 || c == 0x3000; }

@@ -7,6 +7,8 @@
 namespace shell {
 namespace {
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 bool is_http_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string_view trim(std::string_view text) {
@@ -59,10 +61,18 @@ bool may_save_link(std::string_view url, std::string_view page_origin) {
     return is_page_origin(source_origin(url), page_origin);
 }
 
-void PageDownloads::committed(std::string_view url) { m_origin = source_origin(url).value_or(""); }
+PageDownloads::PageDownloads(std::string home_origin) : m_home(std::move(home_origin)) {}
+
+bool PageDownloads::shows_home() const { return !m_home.empty() && m_origin == m_home; }
+
+void PageDownloads::committed(std::string_view url) {
+    m_origin = source_origin(url).value_or("");
+    // What the home page had approved is not for another site to start.
+    if (!shows_home()) m_approved.clear();
+}
 
 bool PageDownloads::approve(const SavedResponse& response) {
-    if (!may_save_response(response, m_origin)) return false;
+    if (!shows_home() || !may_save_response(response, m_origin)) return false;
     m_approved.push_back(response.url);
     if (m_approved.size() > remembered_approvals) m_approved.erase(m_approved.begin());
     return true;
@@ -70,9 +80,31 @@ bool PageDownloads::approve(const SavedResponse& response) {
 
 bool PageDownloads::may_start(std::string_view url) {
     auto it = std::find(m_approved.begin(), m_approved.end(), url);
-    if (it == m_approved.end()) return may_save_link(url, m_origin);
+    if (it == m_approved.end()) return shows_home() && may_save_link(url, m_origin);
     m_approved.erase(it);
     return true;
+}
+
+std::string PageDownloads::refused_source(std::string_view url) const {
+    if (!m_origin.empty() && m_origin != m_home) return m_origin;
+    return source_origin(url).value_or("");
+}
+
+bool is_whole(const TransferEnd& end) {
+    if (!end.finished) return false;
+    auto starts_with = [&](std::string_view prefix) {
+        return equals_ignoring_ascii_case(std::string_view(end.url).substr(0, prefix.size()), prefix);
+    };
+    if (!starts_with("http:") && !starts_with("https:")) return true;
+
+    // Digits only: a list or a sign is no length that can be trusted.
+    std::string_view length = trim(end.content_length);
+    if (length.empty() || length.size() > 19 || !std::all_of(length.begin(), length.end(), is_digit)) return false;
+    // A coded body's length counts coded bytes, which the engine checks
+    // itself: it fails a body shorter than that.
+    std::string_view coding = trim(end.content_encoding);
+    if (!coding.empty() && !equals_ignoring_ascii_case(coding, "identity")) return true;
+    return end.received == std::stoull(std::string(length));
 }
 
 std::filesystem::path choose_download_folder(const std::optional<std::filesystem::path>& desktop_folder,

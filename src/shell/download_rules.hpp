@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,21 +52,49 @@ public:
     /// started (the engine gave up) are forgotten after this many newer ones.
     static constexpr std::size_t remembered_approvals = 16;
 
+    /// For a window that saves only what pages of `home_origin` offer while
+    /// one of them is its top-level document; an empty origin saves nothing.
+    explicit PageDownloads(std::string home_origin);
+
     /// The main frame committed a document at `url`. A page still loading
     /// does not count until then.
     void committed(std::string_view url);
-    /// Whether `response`, which asks to be saved, may become a download
-    /// (may_save_response); if so it is remembered until its download starts.
+    /// Whether `response`, which asks to be saved, may become a download: a
+    /// page of the home origin is shown, and may_save_response allows it. If
+    /// so it is remembered until its download starts, or another site commits.
     bool approve(const SavedResponse& response);
     /// Whether a download of `url` that the engine started may go on: a
-    /// response approved and not started yet, or a link that may_save_link
-    /// allows.
+    /// response approved and not started yet, or, while a page of the home
+    /// origin is shown, a link that may_save_link allows.
     bool may_start(std::string_view url);
+    /// Whom to name when a download of `url` is refused: the site shown, when
+    /// it is not the home origin's, else where the URL's content comes from;
+    /// empty when neither has an origin.
+    std::string refused_source(std::string_view url) const;
 
 private:
+    bool shows_home() const;
+
+    std::string m_home;
     std::string m_origin;
     std::vector<std::string> m_approved;
 };
+
+/// What the engine tells of a transfer when it ends.
+struct TransferEnd {
+    bool finished = false;        ///< it reported success, not failure
+    std::string url;              ///< the response's, after redirects
+    std::string content_length;   ///< the Content-Length response header, or empty
+    std::string content_encoding; ///< the Content-Encoding response header, or empty
+    std::uint64_t received = 0;   ///< bytes written, after the engine undid any content coding
+};
+
+/// Whether a transfer that ended brought the whole file, so that it may be
+/// kept. Over the network the body must have announced its length, and all
+/// of it arrived: without a length the engine tells neither a chunked body
+/// cut between two chunks nor a stream cut without a TLS close from one that
+/// ended. A body made in the page (blob:) cannot be cut short.
+bool is_whole(const TransferEnd& end);
 
 /// Where downloads go: the desktop's download folder, unless there is none,
 /// it is relative, or it is the home folder itself; then `home`/Downloads.

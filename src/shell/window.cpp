@@ -7,11 +7,12 @@
 
 namespace shell {
 
-Window::Window(std::string label, detail::NativeWindowPtr native)
-    : m_label(std::move(label)), m_native(std::move(native)) {}
+Window::Window(std::string label, detail::NativeWindowPtr native, const Url& home)
+    : m_label(std::move(label)), m_native(std::move(native)), m_downloads(home.origin()) {}
 
+// Windows that pages open have no home: nothing they show is the program's.
 Window::Window(std::string label, detail::NativeWindowPtr native, std::string opener)
-    : m_label(std::move(label)), m_native(std::move(native)), m_opener(std::move(opener)) {}
+    : m_label(std::move(label)), m_native(std::move(native)), m_opener(std::move(opener)), m_downloads("") {}
 
 WindowBuilder::WindowBuilder(App& app, std::string label, Url url) : m_app(app) {
     m_description.label = std::move(label);
@@ -51,7 +52,7 @@ Result<Window*> WindowBuilder::build() {
         return Error{ErrorKind::window, "a window labelled \"" + label + "\" already exists"};
     auto native = detail::create_native_window(*state.native, m_description);
     if (!native) return native.error();
-    return &state.add_window(std::make_unique<Window>(label, std::move(native).value()));
+    return &state.add_window(std::make_unique<Window>(label, std::move(native).value(), m_description.url));
 }
 
 } // namespace shell

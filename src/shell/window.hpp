@@ -31,9 +31,10 @@ enum class OpenedBy { program, page };
 /// web view. Owned by the App; UI thread only.
 class Window {
 public:
-    /// A window that the program opened.
-    Window(std::string label, detail::NativeWindowPtr native);
-    /// A window that the page of window `opener` opened.
+    /// A window that the program opened at `home`; it saves downloads only
+    /// from pages of the origin of `home`.
+    Window(std::string label, detail::NativeWindowPtr native, const Url& home);
+    /// A window that the page of window `opener` opened; it saves nothing.
     Window(std::string label, detail::NativeWindowPtr native, std::string opener);
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -47,6 +48,7 @@ public:
     detail::NativeWindow& native() const { return *m_native; }
     /// What decides which downloads its page may start.
     PageDownloads& downloads() { return m_downloads; }
+    const PageDownloads& downloads() const { return m_downloads; }
 
 private:
     std::string m_label;

@@ -2,8 +2,9 @@
 
 Each test runs one client whose service page starts downloads: attachments,
 blob: and data: links, from its main frame, from frames of its own origin and
-from frames of another origin (the update stand-in's host, www.tarvik.com).
-The desktop's notification service and file manager are stand-ins on the
+from frames of another origin (the update stand-in's host, www.tarvik.com),
+and from that other site once the service led the main window to it; and
+transfers cut short. The desktop's notification service and file manager are stand-ins on the
 test's session bus that record what they are asked.
 """
 import os
@@ -13,13 +14,15 @@ from urllib.parse import quote
 
 import pytest
 
-from harness import service_site, update_site
+from harness import bridge_probe, service_site, update_site
+from harness.desktop import user_input
 from harness.desktop.bus_standins import DesktopBus
-from harness.limits import DOWNLOADS_DONE, REVEALED, SETTLE
+from harness.limits import DOWNLOADS_DONE, PROBE_DONE, REVEALED, SETTLE
 from harness.tls_server import Reply
 from harness.waiting import wait_until
 
 OTHER = update_site.ORIGIN
+SERVICE = f"https://{service_site.HOST}"
 FINISHED, FAILED, BLOCKED = "下载完成", "下载失败", "已阻止下载"
 SHOW = "在文件夹中显示"
 APP_NAME, APP_ID = "TarvikOrvela2.0", "com.tarvik.orvela2"
@@ -107,6 +110,8 @@ NAMED = [
     ('attachment; filename="ctl\x01\x7fname.txt"', "ctl__name.txt"),
     ("attachment; filename*=UTF-8''new%0Aline.txt", "new_line.txt"),
     ('attachment; filename="..."', "download"),
+    # Its real ending hidden below three blank lines.
+    ("attachment; filename*=UTF-8''" + quote("report.pdf\u2028\u2028\u2028.desktop"), "report.pdf___.desktop"),
     ('attachment; filename="victim.txt"', "victim (1).txt"),  # victim.txt is there already
     ('attachment; filename="report.pdf"', "report.pdf"),
     ('attachment; filename="report.pdf"', "report (1).pdf"),  # either of the two may come first
@@ -251,3 +256,94 @@ def test_without_a_notification_service_the_file_is_saved_quietly(start_client, 
     assert changes(before, snapshot(profile.home)) == {
         "导出": ("dir",), "导出/月报": ("dir",), "导出/月报/main.txt": ("file", b"main\n")}
     assert client.stderr == b""
+
+
+def report_ready():
+    """A script that tells the test its page is ready for a click."""
+    return on_load(f'fetch("{SERVICE}{service_site.PROBE_REPORT}", '
+                   '{method: "POST", body: JSON.stringify({kind: "ready"})});')
+
+
+def follow_link(href):
+    return on_load(f'const a = document.createElement("a"); a.href = "{href}";'
+                   " document.body.appendChild(a); a.click();")
+
+
+def on_click(script):
+    return f'<script>document.addEventListener("click", () => {{ {script} }});</script>'
+
+
+FULL_FRAME = 'style="position: fixed; inset: 0; width: 100%; height: 100%; border: 0"'
+
+# How another site gets into the main window: the service's page, the other
+# site's pages that it leads to (at their paths), and whether a click is needed.
+ROUTES = {
+    "a link on the service": (follow_link(f"{OTHER}/site"), {}, False),
+    "a frame that moves the page after a click": (
+        f'<iframe src="{OTHER}/frame" {FULL_FRAME}></iframe>',
+        {"/frame": html(report_ready() + on_click(f'top.location.href = "{OTHER}/site";'))}, True),
+    "a popup that moves its opener": (
+        report_ready() + on_click(f'window.open("{OTHER}/mover", "_blank", "width=400,height=300");'),
+        {"/mover": html(on_load(f'opener.location.href = "{OTHER}/site";'))}, True),
+}
+
+
+@pytest.mark.parametrize("route", ROUTES)
+def test_another_site_in_the_window_saves_nothing(start_client, standins, profile, desktop, xsession,
+                                                  x11, route):
+    service_page, pages, needs_click = ROUTES[route]
+    standins.service.serve("/export/own", attachment('attachment; filename="own.txt"', b"ours\n"))
+    standins.update.scenario = update_site.by_path({
+        **pages,
+        # The other site, shown in the window: it saves a blob of its own,
+        # its own attachment in a frame, and the service's export.
+        "/site": html(click_link(BLOB, "blob.txt")
+                      + '<iframe hidden src="/export"></iframe>'
+                      + f'<iframe hidden src="{SERVICE}/export/own"></iframe>'),
+        "/export": attachment('attachment; filename="report.pdf"', b"not the user's\n"),
+    })
+    standins.service.use_page(service_site.with_body(service_page))
+    before = snapshot(profile.home)
+
+    started = start_client()
+    client = started.client
+    if needs_click:
+        bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at, unless=client.gone,
+                                 kind="ready")
+        area = x11.geometry(started.window)
+        user_input.click(xsession.display, area.x + area.width // 2, area.y + area.height // 2)
+    blocked = desktop.wait_notices(BLOCKED, 3, DOWNLOADS_DONE, unless=client.gone)
+
+    time.sleep(SETTLE)
+    assert [notice.body for notice in blocked] == [OTHER] * 3
+    assert len(desktop.notices()) == 3
+    assert changes(before, snapshot(profile.home)) == {}
+
+
+# (what is cut, its reply, the file's name)
+CUT_OFF = [
+    ("a length of 100000 with 1000 bytes sent", dict(cut_after=1000), "length.bin"),
+    ("the same ended with a TLS close", dict(cut_after=1000, close_notify=True), "closed.bin"),
+    ("chunks without the final one", dict(cut_after=1000, chunked=True), "chunked.bin"),
+    # The engine ends a chunked body that lost its last chunks as it ends a
+    # whole one: without a length nothing tells them apart.
+    ("a whole body in chunks", dict(chunked=True), "whole-chunks.bin"),
+]
+
+
+def test_transfers_that_are_not_known_whole_leave_no_file(start_client, standins, profile, desktop):
+    body = bytes(range(256)) * 400
+    frames = ""
+    for i, (_what, reply, name) in enumerate(CUT_OFF):
+        standins.service.serve(f"/export/{i}", attachment(f'attachment; filename="{name}"', body[:100000], **reply))
+        frames += f'<iframe hidden src="/export/{i}"></iframe>'
+    standins.service.use_page(service_site.with_body(frames))
+    before = snapshot(profile.home)
+
+    client = start_client().client
+    failed = desktop.wait_notices(FAILED, len(CUT_OFF), DOWNLOADS_DONE, unless=client.gone)
+
+    time.sleep(SETTLE)
+    assert sorted(notice.body for notice in failed) == sorted(name for _, _, name in CUT_OFF)
+    assert changes(before, snapshot(profile.home)) == {"Downloads": ("dir",)}
+    assert len(desktop.notices()) == len(CUT_OFF)

@@ -47,6 +47,44 @@ TEST(CleanFileName, LeavesAPlainNameThatShowsWhatItIs) {
         EXPECT_EQ(shell::clean_file_name(c.suggested), c.expected) << "suggested: " << c.suggested;
 }
 
+// Each would keep the name from showing its real ending or its real folder.
+TEST(CleanFileName, ReplacesCharactersThatHideOrFakeWhatANameIs) {
+    struct {
+        const char* suggested;
+        const char* expected;
+    } cases[] = {
+        // Line and paragraph separators push the real ending out of view.
+        {"report.pdf\u2028\u2028\u2028.desktop", "report.pdf___.desktop"},
+        {"report.pdf\u2029.sh", "report.pdf_.sh"},
+        {"next\u0085line.txt", "next_line.txt"},
+        // Characters that render as nothing.
+        {"soft\u00ADhyphen.txt", "soft_hyphen.txt"},
+        {"cgj\u034F.txt", "cgj_.txt"},
+        {"alm\u061C.txt", "alm_.txt"},
+        {"\u115F\u1160hangul.txt", "__hangul.txt"},
+        {"khmer\u17B4\u17B5.txt", "khmer__.txt"},
+        {"mongolian\u180B\u180F.txt", "mongolian__.txt"},
+        {"joiner\u200D.txt", "joiner_.txt"},
+        {"word\u2060\u206Fjoiner.txt", "word__joiner.txt"},
+        {"filler\u3164\uFFA0.txt", "filler__.txt"},
+        {"vs\uFE00\uFE0F.txt", "vs__.txt"},
+        {"reserved\uFFF0\uFFF8.txt", "reserved__.txt"},
+        {"shorthand\U0001BCA0\U0001BCA3.txt", "shorthand__.txt"},
+        {"music\U0001D173\U0001D17A.txt", "music__.txt"},
+        // Tag characters, and the rest of their block.
+        {"report.pdf\U000E0001\U000E0065\U000E007F.exe", "report.pdf___.exe"},
+        {"vs\U000E0100\U000E0FFF.txt", "vs__.txt"},
+        // Slashes in looks only: no folder, and none pretended.
+        {"home\u2215user\u2044docs\u29F8x\uFF0Freport.pdf", "home_user_docs_x_report.pdf"},
+        // Their neighbours stay.
+        {"\u00AC\u00AE\u2027\u2030\u2043\u2045\u2214\u2216\u3163\uFF0E\uFFF9.txt",
+         "\u00AC\u00AE\u2027\u2030\u2043\u2045\u2214\u2216\u3163\uFF0E\uFFF9.txt"},
+        {"\U0001D172\U0001D17B\U000E1000.txt", "\U0001D172\U0001D17B\U000E1000.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::clean_file_name(c.suggested), c.expected) << "suggested: " << c.suggested;
+}
+
 TEST(CleanFileName, ShortensLongNamesKeepingTheExtensionAndWholeCharacters) {
     std::string chinese;
     for (int i = 0; i < 100; ++i)

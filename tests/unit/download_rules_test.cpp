@@ -133,7 +133,7 @@ TEST(DownloadRules, LinkIsThePagesWhenItsUrlHasThePagesOrigin) {
 TEST(DownloadRules, PageDownloadsFollowTheCommittedPageAndTakeEachApprovalOnce) {
     const std::string export_url = "https://orvela.tarvik.com/export?id=1";
     const shell::SavedResponse same_origin{export_url, "same-origin", "", false};
-    shell::PageDownloads page;
+    shell::PageDownloads page(service);
 
     EXPECT_FALSE(page.approve(same_origin)) << "nothing is the page's before a page committed";
     EXPECT_FALSE(page.may_start(export_url));
@@ -157,13 +157,104 @@ TEST(DownloadRules, PageDownloadsFollowTheCommittedPageAndTakeEachApprovalOnce) 
 
     // Another site's page commits: the service's approvals count no more for
     // what it starts itself.
+    ASSERT_TRUE(page.approve(same_origin));
     page.committed("https://elsewhere.example/");
+    EXPECT_FALSE(page.may_start(export_url)) << "an approval of the service's page, started after it left";
     EXPECT_FALSE(page.approve(same_origin));
     EXPECT_FALSE(page.may_start("blob:https://orvela.tarvik.com/2f0e1c3a"));
 }
 
+// Another site shown in the window saves nothing, whoever's the file is and
+// however the site got there; the service's page saves again once it is back.
+TEST(DownloadRules, PageDownloadsSaveOnlyWhileTheHomeOriginIsShown) {
+    constexpr bool main_frame = true;
+    constexpr bool frame = false;
+    struct {
+        const char* what;
+        const char* shown;
+        shell::SavedResponse response;
+        const char* link; // what the page then starts as a link
+        bool expected;
+    } cases[] = {
+        {"the service's own export",
+         "https://orvela.tarvik.com/reports",
+         {"https://orvela.tarvik.com/export", "same-origin", "https://orvela.tarvik.com/reports", main_frame},
+         "blob:https://orvela.tarvik.com/uuid",
+         true},
+        {"another site's attachment from its own page",
+         "https://www.tarvik.com/page",
+         {"https://www.tarvik.com/evil.txt", "same-origin", "https://www.tarvik.com/page", main_frame},
+         "blob:https://www.tarvik.com/uuid",
+         false},
+        {"another site's frame of its own origin",
+         "https://www.tarvik.com/page",
+         {"https://www.tarvik.com/evil.txt", "same-origin", "https://www.tarvik.com/page", frame},
+         "https://www.tarvik.com/evil.txt",
+         false},
+        {"another site asking for the service's export",
+         "https://www.tarvik.com/page",
+         {"https://orvela.tarvik.com/export", "cross-site", "https://www.tarvik.com/page", main_frame},
+         "https://orvela.tarvik.com/export",
+         false},
+        {"another site's page of the service's host on another port",
+         "https://orvela.tarvik.com:8443/",
+         {"https://orvela.tarvik.com:8443/x", "same-origin", "https://orvela.tarvik.com:8443/", main_frame},
+         "blob:https://orvela.tarvik.com:8443/uuid",
+         false},
+        {"the service's host over plain http",
+         "http://orvela.tarvik.com/",
+         {"http://orvela.tarvik.com/x", "same-origin", "http://orvela.tarvik.com/", main_frame},
+         "blob:http://orvela.tarvik.com/uuid",
+         false},
+        {"a page without an origin",
+         "about:blank",
+         {"https://orvela.tarvik.com/export", "", "", main_frame},
+         "data:text/plain,x",
+         false},
+    };
+    for (const auto& c : cases) {
+        shell::PageDownloads page(service);
+        page.committed(c.shown);
+        EXPECT_EQ(page.approve(c.response), c.expected) << c.what;
+        EXPECT_EQ(page.may_start(c.link), c.expected) << c.what << ", link " << c.link;
+    }
+
+    shell::PageDownloads page(service);
+    page.committed("https://www.tarvik.com/page");
+    page.committed("https://orvela.tarvik.com/");
+    EXPECT_TRUE(page.may_start("blob:https://orvela.tarvik.com/uuid")) << "the service is back";
+
+    // A window without a home saves nothing, whatever it shows.
+    shell::PageDownloads popup("");
+    popup.committed("https://orvela.tarvik.com/");
+    EXPECT_FALSE(popup.approve({"https://orvela.tarvik.com/export", "same-origin", "", main_frame}));
+    EXPECT_FALSE(popup.may_start("blob:https://orvela.tarvik.com/uuid"));
+}
+
+TEST(DownloadRules, RefusedDownloadsNameTheSiteShownOrTheFilesOrigin) {
+    struct {
+        const char* shown; // nullptr: nothing committed yet
+        const char* url;
+        const char* expected;
+    } cases[] = {
+        {"https://www.tarvik.com/page", "blob:https://www.tarvik.com/uuid", "https://www.tarvik.com"},
+        {"https://www.tarvik.com/page", "data:text/plain,x", "https://www.tarvik.com"},
+        {"https://www.tarvik.com/page", "https://orvela.tarvik.com/export", "https://www.tarvik.com"},
+        {"https://orvela.tarvik.com/", "https://www.tarvik.com/report.pdf", "https://www.tarvik.com"},
+        {"https://orvela.tarvik.com/", "data:text/plain,x", ""},
+        {nullptr, "https://www.tarvik.com/report.pdf", "https://www.tarvik.com"},
+        {"about:blank", "data:text/plain,x", ""},
+    };
+    for (const auto& c : cases) {
+        shell::PageDownloads page(service);
+        if (c.shown) page.committed(c.shown);
+        EXPECT_EQ(page.refused_source(c.url), c.expected)
+            << "shown: " << (c.shown ? c.shown : "(none)") << " url: " << c.url;
+    }
+}
+
 TEST(DownloadRules, PageDownloadsForgetTheOldestApprovalsThatNeverStarted) {
-    shell::PageDownloads page;
+    shell::PageDownloads page(service);
     page.committed(service);
     auto response = [](std::size_t n) {
         return shell::SavedResponse{"https://cdn.example/" + std::to_string(n), "cross-site",
@@ -189,4 +280,38 @@ TEST(DownloadRules, DownloadFolderIsNeverTheHomeFolder) {
     for (const auto& c : cases)
         EXPECT_EQ(shell::choose_download_folder(c.desktop_folder, "/home/u"), c.expected)
             << "desktop folder: " << c.desktop_folder.value_or("(none)");
+}
+
+TEST(DownloadRules, OnlyAWholeTransferIsKept) {
+    constexpr bool finished = true;
+    constexpr bool failed = false;
+    const char* url = "https://orvela.tarvik.com/export";
+    struct {
+        const char* what;
+        shell::TransferEnd end;
+        bool expected;
+    } cases[] = {
+        {"all of the announced length", {finished, url, "100000", "", 100000}, true},
+        {"less than announced", {finished, url, "100000", "", 1000}, false},
+        {"more than announced", {finished, url, "100", "", 101}, false},
+        {"an empty file, announced", {finished, url, "0", "", 0}, true},
+        {"spaces around the length", {finished, url, " 17 ", "", 17}, true},
+        {"the engine failed it", {failed, url, "1000", "", 1000}, false},
+        // No length: a chunked body cut between chunks ends like a whole one.
+        {"no length announced", {finished, url, "", "", 1000}, false},
+        {"a length that is no number", {finished, url, "1000, 1000", "", 1000}, false},
+        {"a signed length", {finished, url, "+1000", "", 1000}, false},
+        {"a length past any file", {finished, url, "99999999999999999999", "", 1000}, false},
+        // A coded length counts coded bytes; the decoded file is larger.
+        {"a gzip body", {finished, url, "739", "gzip", 102400}, true},
+        {"a coded body without a length", {finished, url, "", "br", 102400}, false},
+        {"identity coding counts as none", {finished, url, "739", "Identity", 102400}, false},
+        {"a failed coded body", {failed, url, "739", "gzip", 102400}, false},
+        {"plain http", {finished, "HTTP://orvela.tarvik.com/x", "", "", 10}, false},
+        // Made in the page: nothing on the way can cut it.
+        {"a blob", {finished, "blob:https://orvela.tarvik.com/uuid", "", "", 17}, true},
+        {"a failed blob", {failed, "blob:https://orvela.tarvik.com/uuid", "", "", 17}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shell::is_whole(c.end), c.expected) << c.what;
 }

@@ -77,7 +77,7 @@ struct AppState {
     bool may_open_popup(const Window& opener, std::string_view target) const;
     /// The main frame of `window` committed a new document: listeners of
     /// the old one hear nothing more, and downloads are judged on the new
-    /// one. Nothing can be downloaded from windows that pages opened.
+    /// one.
     void page_committed(Window& window);
     /// Tells the pages of these web views that messages wait for them.
     void wake_pages(const std::set<std::string>& webviews);

@@ -24,7 +24,8 @@
 // - when a window is destroyed, whoever destroyed it, call
 //   AppState::window_closed;
 // - approve responses that ask to be saved, and downloads that start, only
-//   as the window's PageDownloads says;
+//   as the window's PageDownloads says, and keep a download that ended only
+//   when is_whole says it is whole;
 // - where the program has an error page (Context::load_error_page), show it
 //   in place of a main-frame page that fails (render_error_page), and load
 //   the address again when LoadRetry says.

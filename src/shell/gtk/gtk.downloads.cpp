@@ -48,13 +48,13 @@ Notifier& notifier(detail::NativeApp& app) {
 
 const DownloadTexts& texts(const detail::NativeApp& app) { return app.core.context.download_texts; }
 
-void report_blocked(detail::NativeApp& app, std::string_view url) {
-    // Where the page that tried comes from, as far as the URL tells.
-    notifier(app).send(Notice{.summary = texts(app).blocked,
-                              .body = source_origin(url).value_or(""),
-                              .reveal_path = {},
-                              .reveal_caption = {},
-                              .tag = "blocked"});
+void report_blocked(detail::NativeApp& app, const Window* window, std::string_view url) {
+    notifier(app).send(
+        Notice{.summary = texts(app).blocked,
+               .body = window ? window->downloads().refused_source(url) : source_origin(url).value_or(""),
+               .reveal_path = {},
+               .reveal_caption = {},
+               .tag = "blocked"});
 }
 
 void report_failed(Transfer& transfer) {
@@ -117,10 +117,23 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 
 void on_failed(WebKitDownload*, GError*, gpointer data) { static_cast<Transfer*>(data)->failed = true; }
 
-void on_finished(WebKitDownload*, gpointer data) {
+// What the engine says of how the transfer ended; "finished" follows
+// "failed" too.
+TransferEnd transfer_end(WebKitDownload* download, const Transfer& transfer) {
+    WebKitURIResponse* response = webkit_download_get_response(download);
+    SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
+    const char* uri = response ? webkit_uri_response_get_uri(response) : nullptr;
+    return TransferEnd{.finished = !transfer.failed,
+                       .url = uri ? uri : "",
+                       .content_length = header(headers, "Content-Length"),
+                       .content_encoding = header(headers, "Content-Encoding"),
+                       .received = webkit_download_get_received_data_length(download)};
+}
+
+void on_finished(WebKitDownload* download, gpointer data) {
     auto& transfer = *static_cast<Transfer*>(data);
     try {
-        if (!transfer.failed && !transfer.partial.empty()) {
+        if (!transfer.partial.empty() && is_whole(transfer_end(download, transfer))) {
             if (auto published = publish_file(transfer.partial, transfer.name)) {
                 report_finished(transfer.app, published.value());
                 return;
@@ -155,7 +168,7 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
         // download began at a link, whose URL tells whose it is.
         if (window && window->downloads().may_start(url)) return accept(app, download);
         webkit_download_cancel(download);
-        report_blocked(app, url);
+        report_blocked(app, window, url);
     } catch (const std::exception&) {
         webkit_download_cancel(download);
     }
@@ -193,7 +206,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
             webkit_policy_decision_download(decision);
         } else {
             webkit_policy_decision_ignore(decision);
-            report_blocked(native.app, facts.url);
+            report_blocked(native.app, window, facts.url);
         }
     } catch (const std::exception&) {
         webkit_policy_decision_ignore(decision);

@@ -65,6 +65,7 @@ class Reply:
     body_after: float = 0     # seconds between the headers and the body
     cut_after: int | None = None  # bytes of the body sent before the connection drops
     chunked: bool = False  # no Content-Length: the client learns the size only by reading
+    close_notify: bool = False  # a cut-off connection ends with a clean TLS close, not a bare hang-up
 
     @classmethod
     def withheld(cls):
@@ -157,24 +158,35 @@ class _Handler(BaseHTTPRequestHandler):
             if reply.body_after:
                 self.server.stopping.wait(reply.body_after)
             if reply.chunked:
-                self._write_chunks(reply.body)
-                return
-            if reply.cut_after is not None:
+                self._write_chunks(reply.body[:reply.cut_after], final=reply.cut_after is None)
+            elif reply.cut_after is not None:
                 # Content-Length promised the whole body: the client sees a transfer cut short.
                 self.wfile.write(reply.body[:reply.cut_after])
-                self.wfile.flush()
-                self.close_connection = True
-                return
-            self.wfile.write(reply.body)
+            else:
+                self.wfile.write(reply.body)
+            if reply.cut_after is not None:
+                self._cut_off(reply.close_notify)
 
-    def _write_chunks(self, body, size=65536):
+    def _write_chunks(self, body, size=65536, final=True):
         try:
             for start in range(0, len(body), size):
                 piece = body[start:start + size]
                 self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
-            self.wfile.write(b"0\r\n\r\n")
+            if final:
+                self.wfile.write(b"0\r\n\r\n")
         except OSError:
             self.close_connection = True  # the client stopped reading
+
+    def _cut_off(self, close_notify):
+        self.close_connection = True
+        try:
+            self.wfile.flush()
+            if close_notify:
+                # What a server that ends the stream on purpose sends; without it
+                # the client sees the connection drop.
+                self.connection.unwrap()
+        except (OSError, ValueError):
+            pass  # the client hung up first
 
     def log_message(self, *_args):
         pass

@@ -13,7 +13,7 @@ sys.path.append(str(Path(__file__).resolve().parents[2] / "resources"))
 
 from harness import sandbox as sandbox_mod
 from harness.desktop.x11 import X11
-from harness.desktop.xsession import XSession
+from harness.desktop.xsession import SCREEN, XSession
 from harness.program import Program
 from harness.standins import StandIns
 from wine import install as install_mod
@@ -99,10 +99,12 @@ class WineDesktop:
 
 @pytest.fixture(scope="module")
 def wine_desktop(running_standins, tmp_path_factory, request):
+    """The module's desktop; a module may ask for another screen size with SCREEN."""
     root = tmp_path_factory.mktemp(request.module.__name__.removeprefix("test_"))
     running_standins.reset()
     opener = FakeOpener(root / "opener")
-    with XSession(root / "x") as session, X11(session.display) as x11, \
+    screen = getattr(request.module, "SCREEN", SCREEN)
+    with XSession(root / "x", screen=screen) as session, X11(session.display) as x11, \
             WinePrefix(root / "wine", session.env, opener.bin) as prefix:
         yield WineDesktop(root, session, x11, prefix, opener, running_standins)
 

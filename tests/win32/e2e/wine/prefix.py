@@ -21,7 +21,8 @@ BASE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
 
 # Wine's own report when a process ends while another of its threads is
 # talking to the wineserver (the update check's, say); Windows has no such line.
-_WINE_EXIT_RACE = re.compile(rb"^wine client error:[0-9a-f]+: [^\n]*\n", re.M)
+# The process may die halfway through the line.
+_WINE_EXIT_RACE = re.compile(rb"^wine client error:[0-9a-f]+:[^\n]*(?:\n|$)", re.M)
 
 
 class WineProgram(Program):
@@ -106,6 +107,11 @@ class WinePrefix:
                            stdin=subprocess.DEVNULL, stdout=out, stderr=err, check=True,
                            timeout=timeout)
         return out_path.read_bytes()
+
+    def set_dpi(self, dpi):
+        """The screen's DPI for programs started from now on (96 is a scale of 1)."""
+        self.run(["reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                  "/t", "REG_DWORD", "/d", str(dpi), "/f"])
 
     def _boot(self):
         log = open(self.workdir / "wineserver.log", "wb")

@@ -15,7 +15,6 @@ LOG_ENV = "ORVELA_STANDIN_LOG"     # where the stand-in appends its log
 FAIL_ENV = "ORVELA_STANDIN_FAIL"   # steps that fail: environment, controller
 PLAY_ENV = "ORVELA_STANDIN_PLAY"   # what pages do, once the first page shows
 S_OK = "0x00000000"
-E_NOTIMPL = "0x80004001"
 
 
 class RuntimeLog:
@@ -30,10 +29,6 @@ class RuntimeLog:
 
     def calls(self, name=None):
         return [e for e in self.entries() if "call" in e and (name is None or e["call"] == name)]
-
-    def callbacks(self, name=None):
-        return [e for e in self.entries()
-                if "callback" in e and (name is None or e["callback"] == name)]
 
     def played(self):
         """Outcomes of the played steps, by step number."""

@@ -7,8 +7,6 @@ from dataclasses import dataclass
 
 from .install import WINDOW_READER_ENV, file_from_env
 
-WS_MAXIMIZE = 0x01000000
-BS_DEFPUSHBUTTON = 0x1
 SS_ICON = 0x3
 SW_SHOWMAXIMIZED = 3
 IDCLOSE = 8
