@@ -3,6 +3,7 @@ profile goes, what it loads, and in what order and on which thread it asks.
 One start shared by the read-only checks; the failure paths start their own."""
 import subprocess
 from dataclasses import dataclass
+from pathlib import Path
 from urllib.parse import urlsplit
 
 import pytest
@@ -13,6 +14,7 @@ from harness.program import Program
 from wine import win32
 from wine.runtime_log import S_OK, RuntimeLog
 
+SCRIPTS = Path(__file__).resolve().parents[3] / "src" / "shell" / "js"
 PROFILE_FOLDER = "com.tarvik.orvela2"
 VERSION_QUERY = "GetAvailableCoreWebView2BrowserVersionString"
 CREATE_ENVIRONMENT = "CreateCoreWebView2EnvironmentWithOptions"
@@ -79,6 +81,16 @@ def test_loads_the_service_and_lets_its_navigation_through(started, wine_desktop
     window = win32.window_of(wine_desktop.prefix, started.window)
     [view] = window.controls("OrvelaStandinWebView")
     assert view.text == navigate["args"]["uri"]
+
+
+def test_every_document_gets_the_page_scripts_in_order(started):
+    # As on Linux: the bridge first, which the others use, then the
+    # plugins' in the order they were registered.
+    sources = [(SCRIPTS / f"{name}.js").read_text().strip() for name in ("bridge", "opener", "dialog")]
+    added = [e["args"]["script"] for e in started.log.calls(ADD_SCRIPT)]
+    assert len(added) == len(sources)
+    for script, source in zip(added, sources):
+        assert script.startswith("(" + source), script[:80]
 
 
 def test_asks_in_order_on_one_thread_and_is_answered_later(started):
