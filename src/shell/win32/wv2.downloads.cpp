@@ -32,11 +32,11 @@ HRESULT approve_downloads(detail::NativeWindow& window) {
     if (HRESULT hr = window.webview->QueryInterface(IID_ICoreWebView2_4, reinterpret_cast<void**>(view.out()));
         FAILED(hr))
         return hr;
-    auto handler = DownloadStarting::make([alive = window.alive](ICoreWebView2*,
-                                                                 ICoreWebView2DownloadStartingEventArgs* args) {
-        if (!may_start(alive, args)) args->put_Cancel(TRUE);
-        return S_OK;
-    });
+    auto handler =
+        DownloadStarting::make([alive = window.alive](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+            if (!may_start(alive, args)) args->put_Cancel(TRUE);
+            return S_OK;
+        });
     EventRegistrationToken token{};
     return view->add_DownloadStarting(handler.get(), &token);
 }

@@ -36,24 +36,25 @@ bool allowed(const Alive& alive, Args* args) {
 } // namespace
 
 void guard_navigations(detail::NativeWindow& window) {
-    auto guard = NavigationStarting::make([alive = window.alive](ICoreWebView2*,
-                                                                 ICoreWebView2NavigationStartingEventArgs* args) {
-        if (!allowed(alive, args)) args->put_Cancel(TRUE);
-        return S_OK;
-    });
+    auto guard = NavigationStarting::make(
+        [alive = window.alive](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            if (!allowed(alive, args)) args->put_Cancel(TRUE);
+            return S_OK;
+        });
     // Handled without a window of ours: the page's window.open gets none.
     // What is allowed opens in the runtime's own window.
-    auto new_window = NewWindowRequested::make([alive = window.alive](ICoreWebView2*,
-                                                                      ICoreWebView2NewWindowRequestedEventArgs* args) {
-        if (!allowed(alive, args)) args->put_Handled(TRUE);
-        return S_OK;
-    });
-    auto committed = ContentLoading::make([alive = window.alive](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-        detail::NativeWindow* native = *alive;
-        if (!native) return S_OK;
-        if (Window* shown = native->app.state.find_window(native->label)) native->app.state.page_committed(*shown);
-        return S_OK;
-    });
+    auto new_window = NewWindowRequested::make(
+        [alive = window.alive](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+            if (!allowed(alive, args)) args->put_Handled(TRUE);
+            return S_OK;
+        });
+    auto committed =
+        ContentLoading::make([alive = window.alive](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+            detail::NativeWindow* native = *alive;
+            if (!native) return S_OK;
+            if (Window* shown = native->app.state.find_window(native->label)) native->app.state.page_committed(*shown);
+            return S_OK;
+        });
     EventRegistrationToken token{};
     window.webview->add_NavigationStarting(guard.get(), &token);
     window.webview->add_FrameNavigationStarting(guard.get(), &token);

@@ -109,9 +109,7 @@ private:
 
 // The options the runtime reads once, when it starts: the defaults, and the
 // app's schemes.
-class Options final : public ICoreWebView2EnvironmentOptions,
-                      public ICoreWebView2EnvironmentOptions4,
-                      private Counted {
+class Options final : public ICoreWebView2EnvironmentOptions, public ICoreWebView2EnvironmentOptions4, private Counted {
 public:
     explicit Options(std::vector<ComPtr<ICoreWebView2CustomSchemeRegistration>> schemes)
         : m_schemes(std::move(schemes)) {}
@@ -146,8 +144,8 @@ public:
     }
     HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL) override { return E_NOTIMPL; }
 
-    HRESULT STDMETHODCALLTYPE GetCustomSchemeRegistrations(
-        UINT32* count, ICoreWebView2CustomSchemeRegistration*** registrations) override {
+    HRESULT STDMETHODCALLTYPE
+    GetCustomSchemeRegistrations(UINT32* count, ICoreWebView2CustomSchemeRegistration*** registrations) override {
         if (!count || !registrations) return E_POINTER;
         auto* list = static_cast<ICoreWebView2CustomSchemeRegistration**>(
             CoTaskMemAlloc(m_schemes.size() * sizeof(ICoreWebView2CustomSchemeRegistration*)));
@@ -160,8 +158,7 @@ public:
         *registrations = list;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(UINT32,
-                                                           ICoreWebView2CustomSchemeRegistration**) override {
+    HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(UINT32, ICoreWebView2CustomSchemeRegistration**) override {
         return E_NOTIMPL;
     }
 

@@ -46,8 +46,8 @@ struct Answer {
 void respond(ICoreWebView2Environment* environment, ICoreWebView2WebResourceRequestedEventArgs* args,
              const Answer& answer) {
     ComPtr<IStream> content;
-    *content.out() = SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()),
-                                       static_cast<UINT>(answer.body.size()));
+    *content.out() =
+        SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()), static_cast<UINT>(answer.body.size()));
     ComPtr<ICoreWebView2WebResourceResponse> response;
     std::wstring reason = answer.status == 200 ? L"OK" : L"Error";
     if (SUCCEEDED(environment->CreateWebResourceResponse(content.get(), answer.status, reason.c_str(),
@@ -118,9 +118,9 @@ void serve_bridge(detail::NativeWindow& window, ICoreWebView2WebResourceRequeste
         ComPtr<ICoreWebView2Deferral> deferral;
         ComPtr<ICoreWebView2Environment> environment;
     };
-    auto pending = std::make_shared<Pending>(Pending{ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(args),
-                                                     std::move(deferral),
-                                                     ComPtr<ICoreWebView2Environment>::share(window.environment.get())});
+    auto pending = std::make_shared<Pending>(
+        Pending{ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(args), std::move(deferral),
+                ComPtr<ICoreWebView2Environment>::share(window.environment.get())});
     std::string headers = "Content-Type: application/json";
     if (request.origin) headers += "\r\nAccess-Control-Allow-Origin: " + *request.origin;
     detail::Dispatcher& dispatcher = window.app.core.dispatcher;
@@ -132,9 +132,9 @@ void serve_bridge(detail::NativeWindow& window, ICoreWebView2WebResourceRequeste
     });
     detail::AppState& state = window.app.state;
     try {
-        bridge::serve(state.commands, window.app.core.context.permissions, window.app.core.context.bridge.local_origin(),
-                      std::move(request), [raw](std::size_t limit) { return read_body(raw, limit); },
-                      std::move(responder));
+        bridge::serve(
+            state.commands, window.app.core.context.permissions, window.app.core.context.bridge.local_origin(),
+            std::move(request), [raw](std::size_t limit) { return read_body(raw, limit); }, std::move(responder));
     } catch (const std::exception&) {
         // The responder, if still unanswered, rejects as it is destroyed.
     }

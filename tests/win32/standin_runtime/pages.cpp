@@ -108,9 +108,7 @@ public:
         if (m_done) return;
         m_done = true;
         Call call("request", "play");
-        call.arg("step", static_cast<long long>(m_step))
-            .arg("uri", m_uri.c_str())
-            .arg("bodyRead", request.body_read());
+        call.arg("step", static_cast<long long>(m_step)).arg("uri", m_uri.c_str()).arg("bodyRead", request.body_read());
         if (response == nullptr) {
             call.arg("status", static_cast<long long>(0));
         } else {
@@ -139,8 +137,8 @@ private:
     ComRef<ResourceArgs> m_args;
 };
 
-class ResourceArgs final : public ComObject<ICoreWebView2WebResourceRequestedEventArgs,
-                                            IID_ICoreWebView2WebResourceRequestedEventArgs> {
+class ResourceArgs final
+    : public ComObject<ICoreWebView2WebResourceRequestedEventArgs, IID_ICoreWebView2WebResourceRequestedEventArgs> {
 public:
     ResourceArgs(ComRef<Request> request, std::shared_ptr<Outcome> outcome)
         : ComObject("ICoreWebView2WebResourceRequestedEventArgs"), m_request(std::move(request)),
@@ -201,7 +199,8 @@ HRESULT Deferral::Complete() {
 class NewWindowArgs final
     : public ComObject<ICoreWebView2NewWindowRequestedEventArgs, IID_ICoreWebView2NewWindowRequestedEventArgs> {
 public:
-    explicit NewWindowArgs(std::wstring uri) : ComObject("ICoreWebView2NewWindowRequestedEventArgs"), m_uri(std::move(uri)) {}
+    explicit NewWindowArgs(std::wstring uri)
+        : ComObject("ICoreWebView2NewWindowRequestedEventArgs"), m_uri(std::move(uri)) {}
     bool handled() const { return m_handled != FALSE; }
 
     HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
@@ -246,11 +245,12 @@ public:
         *uri = task_string(m_uri.c_str());
         return S_OK;
     }
-#define STANDIN_NONE(method, params) \
+#define STANDIN_NONE(method, params)                                                                                   \
     HRESULT STDMETHODCALLTYPE method params override { return E_NOTIMPL; }
     STANDIN_NONE(add_BytesReceivedChanged, (ICoreWebView2BytesReceivedChangedEventHandler*, EventRegistrationToken*))
     STANDIN_NONE(remove_BytesReceivedChanged, (EventRegistrationToken))
-    STANDIN_NONE(add_EstimatedEndTimeChanged, (ICoreWebView2EstimatedEndTimeChangedEventHandler*, EventRegistrationToken*))
+    STANDIN_NONE(add_EstimatedEndTimeChanged,
+                 (ICoreWebView2EstimatedEndTimeChangedEventHandler*, EventRegistrationToken*))
     STANDIN_NONE(remove_EstimatedEndTimeChanged, (EventRegistrationToken))
     STANDIN_NONE(add_StateChanged, (ICoreWebView2StateChangedEventHandler*, EventRegistrationToken*))
     STANDIN_NONE(remove_StateChanged, (EventRegistrationToken))
@@ -316,7 +316,11 @@ std::vector<std::string> fields(const std::string& line) {
 }
 
 void log_decision(const std::string& kind, int step, const std::wstring& uri, bool cancelled) {
-    Call(kind, "play").arg("step", static_cast<long long>(step)).arg("uri", uri.c_str()).arg("cancelled", cancelled).write();
+    Call(kind, "play")
+        .arg("step", static_cast<long long>(step))
+        .arg("uri", uri.c_str())
+        .arg("cancelled", cancelled)
+        .write();
 }
 
 void play_request(WebView& view, int step, const std::vector<std::string>& parts) {
@@ -327,10 +331,11 @@ void play_request(WebView& view, int step, const std::vector<std::string>& parts
     if (parts[3] != "-") headers.emplace_back(L"Origin", wide(parts[3]));
     bool unsized = parts.size() > 5 && parts[5] == "unsized";
     if (!body.empty() && !unsized) headers.emplace_back(L"Content-Length", std::to_wstring(body.size()));
-    auto request = ComRef<Request>::adopt(new Request(wide(parts[1]), uri, body,
-                                                      ComRef<RequestHeaders>::adopt(new RequestHeaders(headers))));
+    auto request = ComRef<Request>::adopt(
+        new Request(wide(parts[1]), uri, body, ComRef<RequestHeaders>::adopt(new RequestHeaders(headers))));
     auto args = ComRef<ResourceArgs>::adopt(new ResourceArgs(request, std::make_shared<Outcome>(step, uri)));
-    for (const auto& handler : view.events().handlers<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested"))
+    for (const auto& handler :
+         view.events().handlers<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested"))
         handler->Invoke(&view, args.get());
     args->handlers_returned();
 }
@@ -354,12 +359,14 @@ void play_step(WebView& view, int step, const std::string& line) {
         log_decision(kind, step, uri, args->cancelled());
     } else if (kind == "window") {
         auto args = ComRef<NewWindowArgs>::adopt(new NewWindowArgs(uri));
-        for (const auto& handler : view.events().handlers<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested"))
+        for (const auto& handler :
+             view.events().handlers<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested"))
             handler->Invoke(&view, args.get());
         log_decision(kind, step, uri, args->handled());
     } else if (kind == "download") {
         auto args = ComRef<DownloadArgs>::adopt(new DownloadArgs(uri));
-        for (const auto& handler : view.events().handlers<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting"))
+        for (const auto& handler :
+             view.events().handlers<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting"))
             handler->Invoke(&view, args.get());
         log_decision(kind, step, uri, args->cancelled());
     }

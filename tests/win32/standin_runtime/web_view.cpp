@@ -85,8 +85,9 @@ WebView::WebView(DWORD thread, HWND view)
 void WebView::detach() { m_view = nullptr; }
 
 HRESULT WebView::QueryInterface(REFIID iid, void** out) {
-    if (out != nullptr &&
-        (IsEqualIID(iid, IID_ICoreWebView2) || IsEqualIID(iid, IID_ICoreWebView2_2) || IsEqualIID(iid, IID_ICoreWebView2_3))) {
+    bool older = IsEqualIID(iid, IID_ICoreWebView2) || IsEqualIID(iid, IID_ICoreWebView2_2) ||
+                 IsEqualIID(iid, IID_ICoreWebView2_3);
+    if (out != nullptr && older) {
         *out = static_cast<ICoreWebView2_4*>(this);
         AddRef();
         return S_OK;
