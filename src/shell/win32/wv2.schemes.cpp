@@ -66,6 +66,16 @@ Answer asset_answer(const Context& context, const std::string& path) {
     return {200, std::move(headers), std::move(bytes).value()};
 }
 
+// Documents were judged as their navigation started; anything else a page
+// loads from the app's scheme (an image, a script) is judged here, as the
+// runtime lets any page embed it.
+bool may_load(const detail::NativeWindow& native, ICoreWebView2WebResourceRequestedEventArgs* args, const Url& url) {
+    COREWEBVIEW2_WEB_RESOURCE_CONTEXT kind = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
+    if (SUCCEEDED(args->get_ResourceContext(&kind)) && kind == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT) return true;
+    const Window* window = native.app.state.find_window(native.label);
+    return window && native.app.state.may_navigate(*window, url.to_string());
+}
+
 // The body up to `limit` bytes, or nothing when it holds more: a larger
 // body is never read whole.
 std::optional<std::string> read_body(ICoreWebView2WebResourceRequest* request, std::size_t limit) {
@@ -158,7 +168,10 @@ void serve_schemes(detail::NativeWindow& window) {
             if (!url) return S_OK;
             const Context& context = native->app.core.context;
             if (url.value().scheme == context.bridge.app_scheme)
-                respond(native->environment.get(), args, asset_answer(context, url.value().path));
+                respond(native->environment.get(), args,
+                        may_load(*native, args, url.value())
+                            ? asset_answer(context, url.value().path)
+                            : Answer{403, "Content-Type: text/plain; charset=utf-8", "refused"});
             else if (url.value().scheme == context.bridge.ipc_scheme)
                 serve_bridge(*native, args, request.get(), url.value());
             return S_OK;

@@ -53,10 +53,14 @@ def script():
     s.add(("download", "service"), "download", f"{SERVICE}/files/report.pdf")
     s.add(("download", "other"), "download", f"{OTHER}/files/report.pdf")
     s.invoke(("app frame in service", CHANNEL), APP, CHANNEL)
+    # The service's page embedding the app's: refused, as Linux shows the
+    # app's scheme only in its own pages.
+    s.add(("embedded in service", "/index.html"), "request", "GET", f"{APP}/index.html", "-", "", "image")
     s.add("show", "show", f"{APP}/")
     s.add(("download", "service, no longer shown"), "download", f"{SERVICE}/files/report.pdf")
     for path in ("/", "/index.html", "/missing"):
-        s.add(("asset", path), "request", "GET", APP + path, "-")
+        s.add(("asset", path), "request", "GET", APP + path, "-", "", "document")
+    s.add(("embedded in app", "/index.html"), "request", "GET", f"{APP}/index.html", "-", "", "image")
     for wire in granted_commands() + [CHANNEL]:
         if wire not in SHOWS_UI:
             s.invoke(("app", wire), APP, wire)
@@ -161,6 +165,11 @@ def test_the_app_serves_its_page(played):
         headers = outcome["headers"].split("\r\n")
         assert headers == ["Content-Type: text/html; charset=utf-8"], path
     assert played[("asset", "/missing")]["status"] == 404
+    assert played[("embedded in app", "/index.html")]["status"] == 200
+
+
+def test_other_pages_cannot_embed_the_app(played):
+    assert played[("embedded in service", "/index.html")]["status"] == 403
 
 
 @pytest.mark.parametrize("kind", ["navigate", "frame", "window"])

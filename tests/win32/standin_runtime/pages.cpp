@@ -140,9 +140,9 @@ private:
 class ResourceArgs final
     : public ComObject<ICoreWebView2WebResourceRequestedEventArgs, IID_ICoreWebView2WebResourceRequestedEventArgs> {
 public:
-    ResourceArgs(ComRef<Request> request, std::shared_ptr<Outcome> outcome)
+    ResourceArgs(ComRef<Request> request, std::shared_ptr<Outcome> outcome, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
         : ComObject("ICoreWebView2WebResourceRequestedEventArgs"), m_request(std::move(request)),
-          m_outcome(std::move(outcome)) {}
+          m_outcome(std::move(outcome)), m_context(context) {}
     void handlers_returned() {
         m_returned = true;
         if (m_deferrals == 0) m_outcome->finish(*m_request.get(), m_response.get());
@@ -175,7 +175,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override {
         if (context == nullptr) return E_POINTER;
-        *context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
+        *context = m_context;
         return S_OK;
     }
 
@@ -183,6 +183,7 @@ private:
     ComRef<Request> m_request;
     std::shared_ptr<Outcome> m_outcome;
     ComRef<ICoreWebView2WebResourceResponse> m_response;
+    COREWEBVIEW2_WEB_RESOURCE_CONTEXT m_context;
     int m_deferrals = 0;
     bool m_returned = false;
 };
@@ -306,11 +307,11 @@ private:
     BOOL m_cancel = FALSE;
 };
 
-std::vector<std::string> fields(const std::string& line) {
+std::vector<std::string> fields(const std::string& line, char separator = '\t') {
     std::vector<std::string> parts;
     std::stringstream stream(line);
     std::string part;
-    while (std::getline(stream, part, '\t'))
+    while (std::getline(stream, part, separator))
         parts.push_back(part);
     return parts;
 }
@@ -329,11 +330,17 @@ void play_request(WebView& view, int step, const std::vector<std::string>& parts
     std::vector<std::pair<std::wstring, std::wstring>> headers;
     std::string body = parts.size() > 4 ? parts[4] : std::string();
     if (parts[3] != "-") headers.emplace_back(L"Origin", wide(parts[3]));
-    bool unsized = parts.size() > 5 && parts[5] == "unsized";
+    bool unsized = false;
+    auto context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
+    for (const std::string& option : parts.size() > 5 ? fields(parts[5], ',') : std::vector<std::string>()) {
+        if (option == "unsized") unsized = true;
+        if (option == "document") context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
+        if (option == "image") context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE;
+    }
     if (!body.empty() && !unsized) headers.emplace_back(L"Content-Length", std::to_wstring(body.size()));
     auto request = ComRef<Request>::adopt(
         new Request(wide(parts[1]), uri, body, ComRef<RequestHeaders>::adopt(new RequestHeaders(headers))));
-    auto args = ComRef<ResourceArgs>::adopt(new ResourceArgs(request, std::make_shared<Outcome>(step, uri)));
+    auto args = ComRef<ResourceArgs>::adopt(new ResourceArgs(request, std::make_shared<Outcome>(step, uri), context));
     for (const auto& handler :
          view.events().handlers<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested"))
         handler->Invoke(&view, args.get());

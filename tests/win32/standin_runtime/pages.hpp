@@ -42,9 +42,11 @@ std::string read_stream(IStream* stream);
 // by tabs; nothing without it:
 //   show URI                          the view's document is now at URI and
 //                                     committed; no NavigationStarting is asked
-//   request METHOD URI ORIGIN BODY [unsized]
-//                                     a request from the page (ORIGIN "-": none),
-//                                     its length stated unless "unsized"
+//   request METHOD URI ORIGIN BODY [OPTIONS]
+//                                     a request from the page (ORIGIN "-": none);
+//                                     OPTIONS, comma-separated: "unsized" (no
+//                                     length stated), "document" or "image" (what
+//                                     it loads; else a fetch)
 //   navigate URI | frame URI | window URI
 //                                     the page, a frame in it, or window.open
 //   download URI                      a download the page starts
