@@ -13,8 +13,8 @@ Result<std::string> decompress(const Asset& asset) {
     if (!decoder) return Error{ErrorKind::asset, "out of memory"};
 
     std::string out;
-    std::size_t available_in = asset.brotli.size();
-    const std::uint8_t* next_in = asset.brotli.data();
+    std::size_t available_in = asset.bytes.size();
+    const std::uint8_t* next_in = asset.bytes.data();
     std::array<std::uint8_t, 16384> buffer;
     while (true) {
         std::size_t available_out = buffer.size();

@@ -5,7 +5,9 @@
 
 #include <string>
 
-// Built where the Brotli decoder is: the backends that serve the app scheme.
+// The app scheme's files as pages receive them. One of two sources builds
+// it: asset_decoding.cpp where the Brotli decoder is, asset_stored.cpp
+// where the files are stored as they are.
 namespace shell {
 
 /// The asset's bytes, as the file was before it was compressed.

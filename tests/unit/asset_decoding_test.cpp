@@ -29,10 +29,3 @@ TEST(Assets, ServesTheLocalPageAsWritten) {
     for (const char* path : {"/index.htm", "/other", "/index.html/", "index.html"})
         EXPECT_EQ(shell::find_asset(assets, path), nullptr) << path;
 }
-
-TEST(Assets, CorruptStreamIsAnError) {
-    static const std::uint8_t garbage[] = {0xff, 0x00, 0x13, 0x37};
-    auto bytes = shell::decompress(shell::Asset{"/x.html", garbage});
-    ASSERT_FALSE(bytes.ok());
-    EXPECT_EQ(bytes.error().kind, shell::ErrorKind::asset);
-}

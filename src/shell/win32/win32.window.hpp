@@ -21,6 +21,8 @@ struct NativeWindow {
     std::string label;
     std::optional<Size> min_inner_size;
     HWND hwnd = nullptr;
+    /// The web view's environment, which makes the answers to its requests.
+    wv2::ComPtr<ICoreWebView2Environment> environment;
     wv2::ComPtr<ICoreWebView2Controller> controller;
     wv2::ComPtr<ICoreWebView2> webview;
     /// Points at this window while it lives; the web view's callbacks, which

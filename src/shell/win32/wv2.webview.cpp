@@ -4,7 +4,12 @@
 #include "shell/window.hpp"
 #include "shell/win32/win32.app.hpp"
 #include "shell/win32/win32.text.hpp"
+#include "shell/win32/wv2.downloads.hpp"
+#include "shell/win32/wv2.navigation.hpp"
+#include "shell/win32/wv2.options.hpp"
+#include "shell/win32/wv2.schemes.hpp"
 
+#include <memory>
 #include <string>
 
 namespace shell::wv2 {
@@ -16,9 +21,9 @@ using EnvironmentCreated =
 using ControllerCreated =
     Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
             IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT, ICoreWebView2Controller*>;
-using NavigationStarting =
-    Handler<ICoreWebView2NavigationStartingEventHandler, IID_ICoreWebView2NavigationStartingEventHandler,
-            ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
+using ScriptAdded =
+    Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>;
 
 using Alive = std::shared_ptr<detail::NativeWindow*>;
 
@@ -34,18 +39,27 @@ std::wstring take(LPWSTR text) {
     return taken;
 }
 
-// Every load of the page or of a frame asks the shell first.
-ComPtr<ICoreWebView2NavigationStartingEventHandler> navigation_guard(const Alive& alive) {
-    return NavigationStarting::make([alive](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-        detail::NativeWindow* native = *alive;
-        if (!native) return S_OK;
-        LPWSTR uri = nullptr;
-        if (FAILED(args->get_Uri(&uri))) return S_OK;
-        std::string target = win32::narrow(take(uri));
-        const Window* window = native->app.state.find_window(native->label);
-        if (!window || !native->app.state.may_navigate(*window, target)) args->put_Cancel(TRUE);
+void navigate(detail::NativeWindow& window, const std::string& url) {
+    if (HRESULT hr = window.webview->Navigate(win32::widen(url).c_str()); FAILED(hr)) fail("its first page", hr);
+}
+
+// The page scripts, in order, then the first page: the runtime applies a
+// script to the documents that start after it has taken it.
+void add_page_scripts(detail::NativeWindow& window, const std::string& url) {
+    const auto& scripts = window.app.state.page_scripts;
+    if (scripts.empty()) return navigate(window, url);
+    auto left = std::make_shared<std::size_t>(scripts.size());
+    auto added = ScriptAdded::make([alive = window.alive, left, url](HRESULT result, LPCWSTR) {
+        if (FAILED(result)) fail("its page scripts", result);
+        if (--*left > 0) return S_OK;
+        if (detail::NativeWindow* native = *alive) navigate(*native, url);
         return S_OK;
     });
+    for (const auto& script : scripts) {
+        if (HRESULT hr = window.webview->AddScriptToExecuteOnDocumentCreated(win32::widen(script).c_str(), added.get());
+            FAILED(hr))
+            fail("its page scripts", hr);
+    }
 }
 
 void attach(detail::NativeWindow& window, ICoreWebView2Controller* controller, const std::string& url) {
@@ -53,11 +67,12 @@ void attach(detail::NativeWindow& window, ICoreWebView2Controller* controller, c
     if (HRESULT hr = controller->get_CoreWebView2(window.webview.out()); FAILED(hr)) fail("its view", hr);
     fit_webview(window);
     if (GetFocus() == window.hwnd) focus_webview(window);
-    auto guard = navigation_guard(window.alive);
-    EventRegistrationToken token{};
-    window.webview->add_NavigationStarting(guard.get(), &token);
-    window.webview->add_FrameNavigationStarting(guard.get(), &token);
-    if (HRESULT hr = window.webview->Navigate(win32::widen(url).c_str()); FAILED(hr)) fail("its first page", hr);
+    // The runtime's settings stay as they are: its error page, keys, zoom,
+    // find and print are what the window offers.
+    guard_navigations(window);
+    serve_schemes(window);
+    if (HRESULT hr = approve_downloads(window); FAILED(hr)) fail("its downloads", hr);
+    add_page_scripts(window, url);
 }
 
 } // namespace
@@ -69,6 +84,7 @@ void start_webview(detail::NativeWindow& window, const Loader& loader, const std
         if (FAILED(result) || !environment) fail("its environment", FAILED(result) ? result : E_FAIL);
         detail::NativeWindow* native = *alive;
         if (!native || !native->hwnd) return S_OK;
+        native->environment = ComPtr<ICoreWebView2Environment>::share(environment);
         auto on_controller = ControllerCreated::make([alive, url](HRESULT made, ICoreWebView2Controller* controller) {
             if (FAILED(made) || !controller) fail("its controller", FAILED(made) ? made : E_FAIL);
             if (detail::NativeWindow* ready = *alive) attach(*ready, controller, url);
@@ -78,7 +94,9 @@ void start_webview(detail::NativeWindow& window, const Loader& loader, const std
             fail("its controller", hr);
         return S_OK;
     });
-    if (HRESULT hr = loader.create_environment(nullptr, profile.c_str(), nullptr, on_environment.get()); FAILED(hr))
+    auto options = environment_options(window.app.core.context.bridge);
+    if (HRESULT hr = loader.create_environment(nullptr, profile.c_str(), options.get(), on_environment.get());
+        FAILED(hr))
         fail("its environment", hr);
 }
 

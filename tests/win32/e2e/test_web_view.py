@@ -3,6 +3,7 @@ profile goes, what it loads, and in what order and on which thread it asks.
 One start shared by the read-only checks; the failure paths start their own."""
 import subprocess
 from dataclasses import dataclass
+from pathlib import Path
 from urllib.parse import urlsplit
 
 import pytest
@@ -13,6 +14,7 @@ from harness.program import Program
 from wine import win32
 from wine.runtime_log import S_OK, RuntimeLog
 
+SCRIPTS = Path(__file__).resolve().parents[3] / "src" / "shell" / "js"
 PROFILE_FOLDER = "com.tarvik.orvela2"
 VERSION_QUERY = "GetAvailableCoreWebView2BrowserVersionString"
 CREATE_ENVIRONMENT = "CreateCoreWebView2EnvironmentWithOptions"
@@ -20,6 +22,8 @@ CREATE_CONTROLLER = "ICoreWebView2Environment::CreateCoreWebView2Controller"
 NAVIGATE = "ICoreWebView2::Navigate"
 ENVIRONMENT_CREATED = "ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::Invoke"
 CONTROLLER_CREATED = "ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::Invoke"
+ADD_SCRIPT = "ICoreWebView2::AddScriptToExecuteOnDocumentCreated"
+SCRIPT_ADDED = "ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::Invoke"
 
 
 @dataclass
@@ -44,9 +48,26 @@ def test_profile_is_the_identifier_under_local_app_data(started, wine_desktop):
     assert created["args"]["userDataFolder"] == \
         f"{wine_desktop.prefix.local_app_data}\\{PROFILE_FOLDER}"
     assert wine_desktop.prefix.local_app_data_folder(PROFILE_FOLDER).is_dir()
-    # The installed runtime, with nothing of the client's own: no arguments, no language.
+    # The installed runtime, with nothing of the client's own but the app's
+    # schemes: no arguments, no language, no version it insists on.
     assert created["args"]["browserExecutableFolder"] is None
-    assert created["args"]["options"] is None
+    assert {key: created["args"][key] for key in ("additionalBrowserArguments", "language",
+                                                  "targetCompatibleBrowserVersion")} == \
+        {"additionalBrowserArguments": None, "language": None, "targetCompatibleBrowserVersion": None}
+    # The app's page is fetched by its own origin only; the bridge by any, to refuse it.
+    assert created["args"]["customSchemes"] == (
+        "orvela secure=true authority=true origins=;"
+        "orvela-ipc secure=true authority=true origins=*")
+
+
+def test_the_runtime_keeps_its_own_defaults(started):
+    """Error page, keys, zoom, find and print stay the runtime's: nothing turns them off."""
+    touched = [e["call"] for e in started.log.calls()
+               if e["call"].startswith("ICoreWebView2Settings::put_")
+               or e["call"].split("::")[-1] in ("add_AcceleratorKeyPressed", "put_ZoomFactor",
+                                                "add_ZoomFactorChanged", "add_ScriptDialogOpening",
+                                                "add_PermissionRequested")]
+    assert touched == []
 
 
 def test_loads_the_service_and_lets_its_navigation_through(started, wine_desktop):
@@ -62,6 +83,16 @@ def test_loads_the_service_and_lets_its_navigation_through(started, wine_desktop
     assert view.text == navigate["args"]["uri"]
 
 
+def test_every_document_gets_the_page_scripts_in_order(started):
+    # As on Linux: the bridge first, which the others use, then the
+    # plugins' in the order they were registered.
+    sources = [(SCRIPTS / f"{name}.js").read_text().strip() for name in ("bridge", "opener", "dialog")]
+    added = [e["args"]["script"] for e in started.log.calls(ADD_SCRIPT)]
+    assert len(added) == len(sources)
+    for script, source in zip(added, sources):
+        assert script.startswith("(" + source), script[:80]
+
+
 def test_asks_in_order_on_one_thread_and_is_answered_later(started):
     entries = started.log.entries()
     names = [e.get("call") or e.get("callback") for e in entries]
@@ -69,6 +100,8 @@ def test_asks_in_order_on_one_thread_and_is_answered_later(started):
     order = [VERSION_QUERY, CREATE_ENVIRONMENT, ENVIRONMENT_CREATED, CREATE_CONTROLLER,
              CONTROLLER_CREATED, NAVIGATE]
     assert [n for n in names if n in order] == order
+    # The page scripts before the first page, so that it has them too.
+    assert names.index(SCRIPT_ADDED) < names.index(NAVIGATE)
     assert {e["thread"] for e in entries} == {entries[0]["thread"]}, "calls off the UI thread"
     assert all(e["result"] == S_OK for e in entries if "result" in e), \
         [e for e in entries if e.get("result") not in (None, S_OK)]

@@ -1,5 +1,6 @@
 #include "runtime.hpp"
 
+#include "pages.hpp"
 #include "posting.hpp"
 
 #include <cstring>
@@ -111,6 +112,16 @@ bool failing(const wchar_t* step) {
         item = end + 1;
     }
     return false;
+}
+
+HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                                               ICoreWebView2WebResourceResponse** response) {
+    Call call(qualified("CreateWebResourceResponse"));
+    call.arg("status", static_cast<long long>(status)).arg("reason", reason).arg("headers", headers);
+    if (HRESULT refused = wrong_thread(call, m_thread); FAILED(refused)) return refused;
+    if (response == nullptr) return call.result(E_POINTER);
+    *response = new Response(read_stream(content), status, reason ? reason : L"", headers ? headers : L"");
+    return call.result(S_OK);
 }
 
 } // namespace standin

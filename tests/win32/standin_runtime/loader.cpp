@@ -12,6 +12,42 @@ using standin::ComRef;
 
 namespace {
 
+// Each registered scheme as "name secure=B authority=B origins=A,B".
+void log_schemes(Call& call, ICoreWebView2EnvironmentOptions* options) {
+    ComRef<ICoreWebView2EnvironmentOptions4> schemes;
+    ICoreWebView2EnvironmentOptions4* found = nullptr;
+    if (FAILED(options->QueryInterface(IID_ICoreWebView2EnvironmentOptions4, reinterpret_cast<void**>(&found)))) return;
+    schemes = ComRef<ICoreWebView2EnvironmentOptions4>::adopt(found);
+    UINT32 count = 0;
+    ICoreWebView2CustomSchemeRegistration** list = nullptr;
+    if (FAILED(schemes->GetCustomSchemeRegistrations(&count, &list))) return;
+    std::string text;
+    for (UINT32 i = 0; i < count; ++i) {
+        LPWSTR name = nullptr;
+        BOOL secure = FALSE;
+        BOOL authority = FALSE;
+        list[i]->get_SchemeName(&name);
+        list[i]->get_TreatAsSecure(&secure);
+        list[i]->get_HasAuthorityComponent(&authority);
+        if (!text.empty()) text += ";";
+        text += standin::utf8(name) + " secure=" + (secure ? "true" : "false") +
+                " authority=" + (authority ? "true" : "false") + " origins=";
+        CoTaskMemFree(name);
+        UINT32 origin_count = 0;
+        LPWSTR* origins = nullptr;
+        if (SUCCEEDED(list[i]->GetAllowedOrigins(&origin_count, &origins))) {
+            for (UINT32 j = 0; j < origin_count; ++j) {
+                text += (j ? "," : "") + standin::utf8(origins[j]);
+                CoTaskMemFree(origins[j]);
+            }
+            CoTaskMemFree(origins);
+        }
+        list[i]->Release();
+    }
+    CoTaskMemFree(list);
+    call.arg("customSchemes", std::string_view(text));
+}
+
 void log_options(Call& call, ICoreWebView2EnvironmentOptions* options) {
     if (options == nullptr) {
         call.arg("options", static_cast<const wchar_t*>(nullptr));
@@ -30,6 +66,7 @@ void log_options(Call& call, ICoreWebView2EnvironmentOptions* options) {
     if (SUCCEEDED(options->get_AllowSingleSignOnUsingOSPrimaryAccount(&allow))) {
         call.arg("allowSingleSignOnUsingOSPrimaryAccount", allow != FALSE);
     }
+    log_schemes(call, options);
 }
 
 // The runtime's objects need a single-threaded apartment.

@@ -76,11 +76,18 @@ private:
     BOOL m_cancel = FALSE;
 };
 
-class WebView final : public ComObject<ICoreWebView2, IID_ICoreWebView2>, private Bound {
+class WebView final : public ComObject<ICoreWebView2_4, IID_ICoreWebView2_4>, private Bound {
 public:
     WebView(DWORD thread, HWND view);
     // The controller closed: the view's window is gone.
     void detach();
+    // What pages.cpp plays needs: the handlers, and the document's address.
+    const EventTable& events() const { return m_events; }
+    // The view's document is now at `uri`, committed.
+    void show(const std::wstring& uri);
+
+    // ICoreWebView2 to ICoreWebView2_4 are one object.
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
 
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
     HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override;
@@ -120,6 +127,19 @@ public:
     STANDIN_EVENT(ContainsFullScreenElementChanged, ICoreWebView2ContainsFullScreenElementChangedEventHandler)
     STANDIN_EVENT(WebResourceRequested, ICoreWebView2WebResourceRequestedEventHandler)
     STANDIN_EVENT(WindowCloseRequested, ICoreWebView2WindowCloseRequestedEventHandler)
+    STANDIN_EVENT(WebResourceResponseReceived, ICoreWebView2WebResourceResponseReceivedEventHandler)
+    STANDIN_EVENT(DOMContentLoaded, ICoreWebView2DOMContentLoadedEventHandler)
+    STANDIN_EVENT(FrameCreated, ICoreWebView2FrameCreatedEventHandler)
+    STANDIN_EVENT(DownloadStarting, ICoreWebView2DownloadStartingEventHandler)
+
+    STANDIN_UNIMPLEMENTED(NavigateWithWebResourceRequest, (ICoreWebView2WebResourceRequest*))
+    STANDIN_UNIMPLEMENTED(get_CookieManager, (ICoreWebView2CookieManager**))
+    STANDIN_UNIMPLEMENTED(get_Environment, (ICoreWebView2Environment**))
+    STANDIN_UNIMPLEMENTED(TrySuspend, (ICoreWebView2TrySuspendCompletedHandler*))
+    STANDIN_UNIMPLEMENTED(Resume, ())
+    STANDIN_UNIMPLEMENTED(get_IsSuspended, (BOOL*))
+    STANDIN_UNIMPLEMENTED(SetVirtualHostNameToFolderMapping, (LPCWSTR, LPCWSTR, COREWEBVIEW2_HOST_RESOURCE_ACCESS_KIND))
+    STANDIN_UNIMPLEMENTED(ClearVirtualHostNameToFolderMapping, (LPCWSTR))
 
     STANDIN_UNIMPLEMENTED(NavigateToString, (LPCWSTR))
     STANDIN_UNIMPLEMENTED(CapturePreview, (COREWEBVIEW2_CAPTURE_PREVIEW_IMAGE_FORMAT, IStream*,
@@ -192,8 +212,8 @@ public:
 
     STANDIN_EVENT(NewBrowserVersionAvailable, ICoreWebView2NewBrowserVersionAvailableEventHandler)
 
-    STANDIN_UNIMPLEMENTED(CreateWebResourceResponse, (IStream*, int, LPCWSTR, LPCWSTR,
-                                                      ICoreWebView2WebResourceResponse**))
+    HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                                                        ICoreWebView2WebResourceResponse** response) override;
 
 private:
     EventTable m_events;

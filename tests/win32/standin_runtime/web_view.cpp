@@ -1,5 +1,6 @@
 #include "runtime.hpp"
 
+#include "pages.hpp"
 #include "posting.hpp"
 
 namespace standin {
@@ -83,6 +84,30 @@ WebView::WebView(DWORD thread, HWND view)
 
 void WebView::detach() { m_view = nullptr; }
 
+HRESULT WebView::QueryInterface(REFIID iid, void** out) {
+    bool older = IsEqualIID(iid, IID_ICoreWebView2) || IsEqualIID(iid, IID_ICoreWebView2_2) ||
+                 IsEqualIID(iid, IID_ICoreWebView2_3);
+    if (out != nullptr && older) {
+        *out = static_cast<ICoreWebView2_4*>(this);
+        AddRef();
+        return S_OK;
+    }
+    return ComObject::QueryInterface(iid, out);
+}
+
+void WebView::show(const std::wstring& uri) {
+    m_source = uri;
+    if (m_view == nullptr) return;
+    // The view shows the address; screenshots show it too.
+    SetWindowTextW(m_view, uri.c_str());
+    InvalidateRect(m_view, nullptr, TRUE);
+    // The document is committed. Its arguments are not the client's to read.
+    for (const auto& handler : m_events.handlers<ICoreWebView2ContentLoadingEventHandler>("ContentLoading")) {
+        Call("ICoreWebView2ContentLoadingEventHandler::Invoke", "callback").arg("uri", uri.c_str()).write();
+        handler->Invoke(this, nullptr);
+    }
+}
+
 HRESULT WebView::closed(Call& call) const {
     if (HRESULT refused = wrong_thread(call, m_thread); FAILED(refused)) return refused;
     if (m_view == nullptr) return call.result(HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
@@ -128,10 +153,9 @@ void WebView::start_navigation(const std::wstring& uri) {
         handler->Invoke(this, args.get());
     }
     if (args->cancelled() || m_view == nullptr) return;
-    m_source = uri;
-    // The view shows the address it was sent to; screenshots show it too.
-    SetWindowTextW(m_view, uri.c_str());
-    InvalidateRect(m_view, nullptr, TRUE);
+    show(uri);
+    // Pages act once the first one is shown.
+    if (m_navigations == 1) play_pages(*this);
 }
 
 HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {

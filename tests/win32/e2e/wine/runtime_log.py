@@ -2,8 +2,9 @@
 
 Each entry has `seq`, `thread` (the Win32 thread id), `args` and either
 `call` (a method or export the client called, with its `result` HRESULT
-as "0x%08x") or `callback` (a completion handler of the client's, logged
-just before it is invoked). Methods are named "Interface::Method".
+as "0x%08x"), `callback` (a handler of the client's, logged just before it
+is invoked) or `play` (the outcome of a step that a page played, with its
+`step` number). Methods are named "Interface::Method".
 """
 import json
 from pathlib import Path
@@ -12,6 +13,7 @@ from harness.waiting import wait_until
 
 LOG_ENV = "ORVELA_STANDIN_LOG"     # where the stand-in appends its log
 FAIL_ENV = "ORVELA_STANDIN_FAIL"   # steps that fail: environment, controller
+PLAY_ENV = "ORVELA_STANDIN_PLAY"   # what pages do, once the first page shows
 S_OK = "0x00000000"
 
 
@@ -27,6 +29,10 @@ class RuntimeLog:
 
     def calls(self, name=None):
         return [e for e in self.entries() if "call" in e and (name is None or e["call"] == name)]
+
+    def played(self):
+        """Outcomes of the played steps, by step number."""
+        return {e["args"]["step"]: {"kind": e["play"], **e["args"]} for e in self.entries() if "play" in e}
 
     def wait_for_call(self, name, timeout, unless=None):
         """The first call of `name`, once it is logged."""
