@@ -1,4 +1,5 @@
 // The asset table: a path from a page's request, and compressed bytes.
+#include "shell/asset_decoding.hpp"
 #include "shell/assets.hpp"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -2,6 +2,7 @@
 # Installs every Debian package that building, running and testing the client need.
 # Idempotent: when everything is present it only checks and exits quietly.
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(
   # build
@@ -22,7 +23,25 @@ packages=(
   # icons, Windows resources (MinGW-w64 windres + its preprocessor and headers), packages
   librsvg2-bin binutils-mingw-w64-x86-64 gcc-mingw-w64-x86-64 mingw-w64-x86-64-dev
   desktop-file-utils appstream dpkg-dev
+  # the Windows build: MinGW-w64 with POSIX threads, Wine to run what it makes,
+  # and makensis for its installer
+  g++-mingw-w64-x86-64-posix mingw-w64 mingw-w64-tools wine wine64 nsis
 )
+
+# The web view's SDK for the Windows build, pinned in windows/webview2-sdk.csproj,
+# restored into the build tree.
+restore_webview_sdk() {
+  local version
+  version=$(sed -n 's/.*"Microsoft.Web.WebView2" Version="\([^"]*\)".*/\1/p' windows/webview2-sdk.csproj)
+  [ -d "build/nuget/microsoft.web.webview2/$version" ] && return 0
+  # The Linux build does without it.
+  if ! command -v dotnet >/dev/null; then
+    echo "install-deps: no dotnet SDK: the Windows build's web view SDK is not restored" >&2
+    return 0
+  fi
+  DOTNET_CLI_TELEMETRY_OPTOUT=1 DOTNET_NOLOGO=1 dotnet restore windows/webview2-sdk.csproj --packages build/nuget \
+    "-p:MSBuildProjectExtensionsPath=$PWD/build/nuget/obj/" >/dev/null
+}
 
 missing=()
 for pkg in "${packages[@]}"; do
@@ -30,7 +49,10 @@ for pkg in "${packages[@]}"; do
     missing+=("$pkg")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  restore_webview_sdk
+  exit 0
+fi
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "install-deps: missing packages: ${missing[*]}; run as root (or with sudo)" >&2
@@ -39,3 +61,4 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+restore_webview_sdk

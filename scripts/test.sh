@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds with warnings as errors and runs the unit
-# tests, then the end-to-end tests under Xvfb. With --deep it goes on to the
-# unit and end-to-end tests under the address/undefined-behaviour
+# tests, then the end-to-end tests under Xvfb, then cross-compiles the Windows
+# client and runs its unit and end-to-end tests under Wine. With --deep it
+# goes on to the unit and end-to-end tests under the address/undefined-behaviour
 # sanitizers, the unit tests under the thread sanitizer, and a short run of
 # each fuzzer. Needs root: the end-to-end tests make their own network and
 # mount namespaces, so a user other than root goes through sudo.
@@ -23,6 +24,12 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci
 ctest --preset ci -L unit
 ctest --preset ci -LE unit
+
+section "Windows: cross-compiled build, unit tests, the installer and the end-to-end stage under Wine"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
+ctest --preset windows
+ctest --test-dir build/windows --output-on-failure -L e2e-wine
 
 if [ "$deep" = false ]; then
   section "all passed (bash scripts/test.sh --deep adds the sanitizers and fuzzers)"

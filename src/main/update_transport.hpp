@@ -9,7 +9,8 @@
 #include <vector>
 
 // What the update check asks of the platform's HTTPS client. Each platform
-// implements fetch_update_reply once (Linux: curl/curl.update_transport.cpp);
+// implements fetch_update_reply once (Linux: curl/curl.update_transport.cpp,
+// Windows: winhttp/winhttp.update_transport.cpp);
 // the query, the limits and reading the reply stay portable.
 namespace orvela {
 
@@ -20,7 +21,7 @@ struct UpdateRequest {
     ReplyBudget budget;
     /// The proxies the system names for `url`, best first, as
     /// shell::system_proxies gives them; nothing when the system's settings
-    /// cannot be read, which leaves the transport to the environment's.
+    /// cannot be read, which leaves the transport to its own default.
     std::optional<std::vector<std::string>> proxies;
 };
 
@@ -28,11 +29,12 @@ struct UpdateRequest {
 /// certificate and host name verified, a body of at most the budget's
 /// `reply_bytes`, at most 10 redirects and none that leave https, only
 /// "accept: */*" beyond what HTTP needs. The system's answer in `proxies` is
-/// final, "direct://" included (see curl_proxy); only without one do the
-/// `*_proxy` environment variables decide. The final response's headers
-/// must arrive within the budget's first phase, its body within one more.
-/// The status is not looked at. Blocks: worker threads only. Fails with
-/// kind network.
+/// final, "direct://" included (see curl_proxy, winhttp_proxy); only
+/// without one does the client's own default decide (libcurl: the
+/// `*_proxy` environment variables; WinHTTP: its own lookup). The final
+/// response's headers must arrive within the budget's first phase, its body
+/// within one more. The status is not looked at. Blocks: worker threads
+/// only. Fails with kind network.
 shell::Result<UpdateReply> fetch_update_reply(UpdateRequest request);
 
 } // namespace orvela

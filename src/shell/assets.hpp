@@ -1,9 +1,7 @@
 #pragma once
 
 #include "shell/context.hpp"
-#include "shell/result.hpp"
 
-#include <string>
 #include <string_view>
 
 namespace shell {
@@ -11,9 +9,6 @@ namespace shell {
 /// The asset served at `path` on the application's own origin; the root
 /// stands for "/index.html". nullptr when there is none.
 const Asset* find_asset(const AssetTable& assets, std::string_view path);
-
-/// The asset's bytes, as the file was before it was compressed.
-Result<std::string> decompress(const Asset& asset);
 
 /// Media type by file extension, with the charset for text.
 std::string_view media_type(std::string_view path);

@@ -39,10 +39,12 @@ struct Image {
     std::span<const std::uint8_t> rgba;
 };
 
-/// A front-end file compiled into the program, stored compressed.
+/// A front-end file compiled into the program.
 struct Asset {
     std::string_view path; ///< with a leading slash, e.g. "/index.html"
-    std::span<const std::uint8_t> brotli;
+    /// A Brotli stream where the backend links the decoder (the gtk one),
+    /// else the file as it is (decompress reads either).
+    std::span<const std::uint8_t> bytes;
 };
 
 using AssetTable = std::vector<Asset>;

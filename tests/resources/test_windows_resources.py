@@ -20,6 +20,7 @@ RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 EN_US = 1033
 VOS_NT_WINDOWS32, VFT_APP = 0x00040004, 1
 ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 
 
 
@@ -193,16 +194,17 @@ def test_version_translation_is_neutral_unicode(version):
 
 # ---- manifest ----------------------------------------------------------------
 
-def test_manifest_is_the_334_byte_common_controls_dependency(resources):
+def test_manifest_is_the_common_controls_dependency_and_per_monitor_dpi(resources):
     data = resources[(RT_MANIFEST, 1)].data
-    assert len(data) == 334
+    assert len(data) == 654
     assert data == (SOURCE / "windows" / "tarvik-orvela2.manifest").read_bytes()
     root = ET.fromstring(data.decode("utf-8"))
     assert root.tag == ASM_V1 + "assembly"
     assert root.attrib == {"manifestVersion": "1.0"}
-    # Nothing but whitespace between the elements, and one element at each level.
-    assert all(not (e.text or "").strip() and not (e.tail or "").strip() for e in root.iter())
-    (dependency,) = list(root)
+    # Nothing but whitespace between the elements; text only in the leaves.
+    assert all(not (e.tail or "").strip() for e in root.iter())
+    assert all(not (e.text or "").strip() for e in root.iter() if len(e))
+    dependency, application = list(root)
     assert dependency.tag == ASM_V1 + "dependency" and not dependency.attrib
     (dependent,) = list(dependency)
     assert dependent.tag == ASM_V1 + "dependentAssembly" and not dependent.attrib
@@ -216,3 +218,12 @@ def test_manifest_is_the_334_byte_common_controls_dependency(resources):
         "publicKeyToken": "6595b64144ccf1df",
         "language": "*",
     }
+    # Per-monitor DPI awareness v2, with the older per-monitor form for
+    # systems that do not know the newer element; no execution level.
+    assert application.tag == ASM_V3 + "application" and not application.attrib
+    (settings,) = list(application)
+    assert settings.tag == ASM_V3 + "windowsSettings" and not settings.attrib
+    assert [(e.tag, e.text, e.attrib, list(e)) for e in settings] == [
+        ("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware", "true/pm", {}, []),
+        ("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness", "PerMonitorV2", {}, []),
+    ]

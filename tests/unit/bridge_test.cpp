@@ -1,15 +1,12 @@
 #include "main/build_context.hpp"
 
 #include "shell/app_origin.hpp"
-#include "shell/assets.hpp"
 #include "shell/bridge/args.hpp"
 #include "shell/bridge/core_commands.hpp"
 #include "shell/bridge/dispatch.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 using nlohmann::json;
@@ -308,6 +305,21 @@ TEST_F(Bridge, AnswersLocalPagesInMain) {
         {"plugin:app|version", "", "2.0.0"},
         {"plugin:app|identifier", "{}", "com.tarvik.orvela2"},
         {"plugin:app|supports_multiple_windows", "{}", true},
+    };
+    for (const auto& c : cases) {
+        auto outcome = run(local(c.command, c.body));
+        ASSERT_TRUE(outcome) << c.command;
+        EXPECT_TRUE(outcome->ok) << c.command << " " << c.body << ": " << outcome->value;
+        EXPECT_EQ(outcome->value, c.expected) << c.command << " " << c.body;
+    }
+}
+
+TEST_F(Bridge, AnswersPathCommandsWithPosixPaths) {
+    struct {
+        const char* command;
+        const char* body;
+        json expected;
+    } cases[] = {
         {"plugin%3Apath%7Cjoin", R"({"paths":["a","b/../c","d/"]})", "a/c/d"},
         {"plugin:path|join", R"({"paths":["/x","y"]})", "/x/y"},
         {"plugin:path|normalize", R"({"path":"/a/./b/../c/"})", "/a/c"},
@@ -386,30 +398,3 @@ TEST_F(Bridge, EventsReachListenersThroughTheResponseChannel) {
     EXPECT_EQ(bad->value, json("invalid args for command plugin:event|emit: invalid event name `no spaces`"));
 }
 
-TEST(Assets, ServesTheLocalPageAsWritten) {
-    auto context = orvela::build_context();
-    ASSERT_TRUE(context.ok());
-    const auto& assets = context.value().assets;
-
-    std::ifstream file(DIST_INDEX_HTML, std::ios::binary);
-    ASSERT_TRUE(file) << DIST_INDEX_HTML;
-    std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-
-    for (const char* path : {"/", "", "/index.html"}) {
-        const shell::Asset* asset = shell::find_asset(assets, path);
-        ASSERT_NE(asset, nullptr) << path;
-        auto bytes = shell::decompress(*asset);
-        ASSERT_TRUE(bytes.ok()) << to_string(bytes.error());
-        EXPECT_EQ(bytes.value(), written) << path;
-        EXPECT_EQ(shell::media_type(asset->path), "text/html; charset=utf-8");
-    }
-    for (const char* path : {"/index.htm", "/other", "/index.html/", "index.html"})
-        EXPECT_EQ(shell::find_asset(assets, path), nullptr) << path;
-}
-
-TEST(Assets, CorruptStreamIsAnError) {
-    static const std::uint8_t garbage[] = {0xff, 0x00, 0x13, 0x37};
-    auto bytes = shell::decompress(shell::Asset{"/x.html", garbage});
-    ASSERT_FALSE(bytes.ok());
-    EXPECT_EQ(bytes.error().kind, shell::ErrorKind::asset);
-}

@@ -1,5 +1,6 @@
 #include "main/curl/curl.api.hpp"
 #include "main/curl/curl.proxy.hpp"
+#include "main/update_redirect.hpp"
 #include "main/update_transport.hpp"
 
 #include <charconv>
@@ -31,15 +32,7 @@ bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
 // redirects that it follows.
 bool is_final(const Exchange& exchange) {
     if (exchange.status >= 100 && exchange.status < 200) return false;
-    switch (exchange.status) {
-    case 300:
-    case 301:
-    case 302:
-    case 303:
-    case 307:
-    case 308: return !exchange.has_location;
-    default: return true;
-    }
+    return !(exchange.has_location && follows_redirect(exchange.status));
 }
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
@@ -100,7 +93,7 @@ shell::Result<UpdateReply> fetch_update_reply(UpdateRequest request) {
         set(CURLOPT_URL, request.url.c_str()) == CURLE_OK && set(CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK &&
         // A plain-text hop would let anyone on the path forge the offer.
         set(CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK && set(CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-        set(CURLOPT_MAXREDIRS, 10L) == CURLE_OK && set(CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+        set(CURLOPT_MAXREDIRS, long{max_update_redirects}) == CURLE_OK && set(CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
         set(CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
         set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) == CURLE_OK &&
         // A declared length above the limit fails before the body is read.

@@ -87,7 +87,7 @@ void add_event(CommandTable& table, EventHub& events, const WakeWebviews& wake) 
 
 void add_path(CommandTable& table) {
     table.add("path", "basename", [](Invocation& call) {
-        std::string name = fs::path(without_trailing_slashes(required<std::string>(call.args, "path"))).filename();
+        std::string name = fs::path(without_trailing_slashes(required<std::string>(call.args, "path"))).filename().string();
         if (auto ext = optional<std::string>(call.args, "ext");
             ext && name.size() > ext->size() && name.ends_with(*ext))
             name.resize(name.size() - ext->size());
@@ -98,7 +98,7 @@ void add_path(CommandTable& table) {
         call.responder.resolve(path.has_parent_path() ? path.parent_path().string() : std::string("."));
     });
     table.add("path", "extname", [](Invocation& call) {
-        std::string ext = fs::path(required<std::string>(call.args, "path")).extension();
+        std::string ext = fs::path(required<std::string>(call.args, "path")).extension().string();
         call.responder.resolve(ext.empty() ? ext : ext.substr(1));
     });
     table.add("path", "is_absolute", [](Invocation& call) {

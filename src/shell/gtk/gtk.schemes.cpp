@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk.schemes.hpp"
 
+#include "shell/asset_decoding.hpp"
 #include "shell/assets.hpp"
 #include "shell/bridge/dispatch.hpp"
 #include "shell/gtk/gtk.app.hpp"

@@ -1,0 +1,4 @@
+#include "main/client.hpp"
+
+// The Unicode entry point of the Windows build.
+int wmain() { orvela::run_client(); }

@@ -1,0 +1,2 @@
+// The SDK's header asks for this name; MinGW spells it in lower case.
+#include <eventtoken.h>

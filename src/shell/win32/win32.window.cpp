@@ -1,0 +1,163 @@
+#include "shell/win32/win32.window.hpp"
+
+#include "shell/window.hpp"
+#include "shell/win32/win32.app.hpp"
+#include "shell/win32/win32.dialog.hpp"
+#include "shell/win32/win32.folders.hpp"
+#include "shell/win32/win32.text.hpp"
+#include "shell/win32/wv2.webview.hpp"
+
+#include <shellscalingapi.h>
+
+#include <cmath>
+
+namespace shell::win32 {
+namespace {
+
+constexpr wchar_t window_class[] = L"TarvikOrvela2.Window";
+constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
+constexpr int app_icon = 32512;
+
+detail::NativeWindow* window_of(HWND hwnd) {
+    return reinterpret_cast<detail::NativeWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+}
+
+int scaled(int logical, UINT dpi) { return MulDiv(logical, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
+
+/// The window's outer size for a content area of `inner` logical pixels.
+SIZE frame_size(Size inner, UINT dpi) {
+    RECT rect{0, 0, scaled(inner.width, dpi), scaled(inner.height, dpi)};
+    AdjustWindowRectExForDpi(&rect, window_style, FALSE, 0, dpi);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NCCREATE) {
+        auto* window = static_cast<detail::NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        window->hwnd = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    }
+    detail::NativeWindow* window = window_of(hwnd);
+    if (!window) return DefWindowProcW(hwnd, message, wparam, lparam);
+    switch (message) {
+    case WM_GETMINMAXINFO:
+        if (window->min_inner_size) {
+            SIZE least = frame_size(*window->min_inner_size, GetDpiForWindow(hwnd));
+            reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {least.cx, least.cy};
+        }
+        return 0;
+    case WM_DPICHANGED: {
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lparam);
+        SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_SIZE:
+    case WM_MOVE:
+        wv2::fit_webview(*window);
+        return 0;
+    case WM_SETFOCUS:
+        wv2::focus_webview(*window);
+        return 0;
+    case WM_DESTROY: {
+        // Forgetting the window deletes it: nothing of it is used after.
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        window->hwnd = nullptr;
+        detail::AppState& state = window->app.state;
+        std::string label = window->label;
+        state.window_closed(label);
+        return 0;
+    }
+    default: return DefWindowProcW(hwnd, message, wparam, lparam);
+    }
+}
+
+Result<void> register_window_class(HINSTANCE instance) {
+    static const DWORD failure = [instance]() -> DWORD {
+        WNDCLASSEXW klass{};
+        klass.cbSize = sizeof klass;
+        klass.style = CS_HREDRAW | CS_VREDRAW;
+        klass.lpfnWndProc = window_proc;
+        klass.hInstance = instance;
+        klass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        klass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        klass.lpszClassName = window_class;
+        // The 16 x 16 default icon among the executable's resources.
+        klass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(app_icon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+        klass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(app_icon), IMAGE_ICON, 16, 16, 0));
+        return RegisterClassExW(&klass) ? 0 : GetLastError();
+    }();
+    if (failure) return Error{ErrorKind::window, "cannot register the window class: " + system_message(failure)};
+    return {};
+}
+
+} // namespace
+
+double monitor_scale(HMONITOR monitor) {
+    UINT dpi_x = USER_DEFAULT_SCREEN_DPI;
+    UINT dpi_y = USER_DEFAULT_SCREEN_DPI;
+    if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y))) return 1;
+    return static_cast<double>(dpi_x) / USER_DEFAULT_SCREEN_DPI;
+}
+
+} // namespace shell::win32
+
+namespace shell::detail {
+
+NativeWindow::NativeWindow(NativeApp& native_app, std::string window_label)
+    : app(native_app), label(std::move(window_label)) {}
+
+NativeWindow::~NativeWindow() {
+    *alive = nullptr;
+    if (controller) controller->Close();
+    if (hwnd) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        DestroyWindow(hwnd);
+    }
+}
+
+void NativeWindowDelete::operator()(NativeWindow* window) const { delete window; }
+
+Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescription& description) {
+    auto loader = wv2::loader();
+    if (!loader) return loader.error();
+    if (!wv2::installed_runtime(*loader.value())) {
+        win32::show_missing_runtime_notice(app);
+        return Error{ErrorKind::window, "the WebView2 runtime is not installed"};
+    }
+    auto profile = win32::profile_folder(app.core.context.settings.identifier);
+    if (!profile) return profile.error();
+    if (auto registered = win32::register_window_class(app.instance); !registered) return registered.error();
+
+    // Sized and centred for the primary monitor, where the window opens.
+    HMONITOR primary = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(primary, &monitor);
+    auto dpi = static_cast<UINT>(std::lround(win32::monitor_scale(primary) * USER_DEFAULT_SCREEN_DPI));
+    SIZE frame = win32::frame_size(description.inner_size, dpi);
+    int x = CW_USEDEFAULT;
+    int y = CW_USEDEFAULT;
+    if (description.centered) {
+        const RECT& work = monitor.rcWork;
+        Rect area{work.left, work.top, work.right - work.left, work.bottom - work.top};
+        Point corner = place_centred({frame.cx, frame.cy}, area, area);
+        x = corner.x;
+        y = corner.y;
+    }
+
+    NativeWindowPtr window(new NativeWindow(app, description.label));
+    window->min_inner_size = description.min_inner_size;
+    HWND created = CreateWindowExW(0, win32::window_class, win32::widen(description.title).c_str(),
+                                   win32::window_style, x, y, frame.cx, frame.cy, nullptr, nullptr, app.instance,
+                                   window.get());
+    if (!created) {
+        window->hwnd = nullptr;
+        return Error{ErrorKind::window, "cannot create the window: " + win32::system_message(GetLastError())};
+    }
+    ShowWindow(window->hwnd, description.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    wv2::start_webview(*window, *loader.value(), profile.value(), description.url.to_string());
+    return window;
+}
+
+} // namespace shell::detail

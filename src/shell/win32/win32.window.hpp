@@ -1,0 +1,45 @@
+#pragma once
+
+#include "shell/detail/platform.hpp"
+#include "shell/geometry.hpp"
+#include "shell/win32/wv2.com.hpp"
+
+#include <windows.h>
+
+#include "WebView2.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace shell::detail {
+
+/// The backend's side of one window: the top-level window and the web view
+/// that fills it, which arrives a little after the window.
+struct NativeWindow {
+    NativeApp& app;
+    std::string label;
+    std::optional<Size> min_inner_size;
+    HWND hwnd = nullptr;
+    /// The web view's environment, which makes the answers to its requests.
+    wv2::ComPtr<ICoreWebView2Environment> environment;
+    wv2::ComPtr<ICoreWebView2Controller> controller;
+    wv2::ComPtr<ICoreWebView2> webview;
+    /// Points at this window while it lives; the web view's callbacks, which
+    /// may come after it has gone, hold a copy.
+    std::shared_ptr<NativeWindow*> alive = std::make_shared<NativeWindow*>(this);
+
+    NativeWindow(NativeApp& app, std::string label);
+    ~NativeWindow();
+    NativeWindow(const NativeWindow&) = delete;
+    NativeWindow& operator=(const NativeWindow&) = delete;
+};
+
+} // namespace shell::detail
+
+namespace shell::win32 {
+
+/// The scale of the monitor (its DPI over 96).
+double monitor_scale(HMONITOR monitor);
+
+} // namespace shell::win32

@@ -1,0 +1,137 @@
+#include "shell/win32/wv2.webview.hpp"
+
+#include "shell/exit.hpp"
+#include "shell/window.hpp"
+#include "shell/win32/win32.app.hpp"
+#include "shell/win32/win32.text.hpp"
+#include "shell/win32/wv2.downloads.hpp"
+#include "shell/win32/wv2.navigation.hpp"
+#include "shell/win32/wv2.options.hpp"
+#include "shell/win32/wv2.schemes.hpp"
+
+#include <memory>
+#include <string>
+
+namespace shell::wv2 {
+namespace {
+
+using EnvironmentCreated =
+    Handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
+            IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler, HRESULT, ICoreWebView2Environment*>;
+using ControllerCreated =
+    Handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
+            IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler, HRESULT, ICoreWebView2Controller*>;
+using ScriptAdded =
+    Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
+            IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>;
+
+using Alive = std::shared_ptr<detail::NativeWindow*>;
+
+// Nothing waits for the web view: without it the window is of no use.
+[[noreturn]] void fail(const char* step, HRESULT hr) {
+    exit_with_report(std::string("cannot create the web view (") + step +
+                     "): " + win32::system_message(static_cast<DWORD>(hr)));
+}
+
+std::wstring take(LPWSTR text) {
+    std::wstring taken(text ? text : L"");
+    CoTaskMemFree(text);
+    return taken;
+}
+
+void navigate(detail::NativeWindow& window, const std::string& url) {
+    if (HRESULT hr = window.webview->Navigate(win32::widen(url).c_str()); FAILED(hr)) fail("its first page", hr);
+}
+
+// The page scripts, in order, then the first page: the runtime applies a
+// script to the documents that start after it has taken it.
+void add_page_scripts(detail::NativeWindow& window, const std::string& url) {
+    const auto& scripts = window.app.state.page_scripts;
+    if (scripts.empty()) return navigate(window, url);
+    auto left = std::make_shared<std::size_t>(scripts.size());
+    auto added = ScriptAdded::make([alive = window.alive, left, url](HRESULT result, LPCWSTR) {
+        if (FAILED(result)) fail("its page scripts", result);
+        if (--*left > 0) return S_OK;
+        if (detail::NativeWindow* native = *alive) navigate(*native, url);
+        return S_OK;
+    });
+    for (const auto& script : scripts) {
+        if (HRESULT hr = window.webview->AddScriptToExecuteOnDocumentCreated(win32::widen(script).c_str(), added.get());
+            FAILED(hr))
+            fail("its page scripts", hr);
+    }
+}
+
+void attach(detail::NativeWindow& window, ICoreWebView2Controller* controller, const std::string& url) {
+    window.controller = ComPtr<ICoreWebView2Controller>::share(controller);
+    if (HRESULT hr = controller->get_CoreWebView2(window.webview.out()); FAILED(hr)) fail("its view", hr);
+    fit_webview(window);
+    if (GetFocus() == window.hwnd) focus_webview(window);
+    // The runtime's settings stay as they are: its error page, keys, zoom,
+    // find and print are what the window offers.
+    guard_navigations(window);
+    serve_schemes(window);
+    if (HRESULT hr = approve_downloads(window); FAILED(hr)) fail("its downloads", hr);
+    add_page_scripts(window, url);
+}
+
+} // namespace
+
+void start_webview(detail::NativeWindow& window, const Loader& loader, const std::wstring& profile,
+                   const std::string& url) {
+    Alive alive = window.alive;
+    auto on_environment = EnvironmentCreated::make([alive, url](HRESULT result, ICoreWebView2Environment* environment) {
+        if (FAILED(result) || !environment) fail("its environment", FAILED(result) ? result : E_FAIL);
+        detail::NativeWindow* native = *alive;
+        if (!native || !native->hwnd) return S_OK;
+        native->environment = ComPtr<ICoreWebView2Environment>::share(environment);
+        auto on_controller = ControllerCreated::make([alive, url](HRESULT made, ICoreWebView2Controller* controller) {
+            if (FAILED(made) || !controller) fail("its controller", FAILED(made) ? made : E_FAIL);
+            if (detail::NativeWindow* ready = *alive) attach(*ready, controller, url);
+            return S_OK;
+        });
+        if (HRESULT hr = environment->CreateCoreWebView2Controller(native->hwnd, on_controller.get()); FAILED(hr))
+            fail("its controller", hr);
+        return S_OK;
+    });
+    auto options = environment_options(window.app.core.context.bridge);
+    if (HRESULT hr = loader.create_environment(nullptr, profile.c_str(), options.get(), on_environment.get());
+        FAILED(hr))
+        fail("its environment", hr);
+}
+
+void fit_webview(detail::NativeWindow& window) {
+    if (!window.controller || !window.hwnd) return;
+    RECT client{};
+    GetClientRect(window.hwnd, &client);
+    window.controller->put_Bounds(client);
+    window.controller->NotifyParentWindowPositionChanged();
+}
+
+void focus_webview(detail::NativeWindow& window) {
+    if (window.controller) window.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+} // namespace shell::wv2
+
+namespace shell::detail {
+
+std::string native_page_url(const NativeWindow& window) {
+    if (!window.webview) return {};
+    LPWSTR source = nullptr;
+    if (FAILED(window.webview->get_Source(&source))) return {};
+    std::wstring url = wv2::take(source);
+    // The view reports a blank page before its first document.
+    return url == L"about:blank" ? std::string() : win32::narrow(url);
+}
+
+void run_native_script(NativeWindow& window, const std::string& script) {
+    if (window.webview) window.webview->ExecuteScript(win32::widen(script).c_str(), nullptr);
+}
+
+void toggle_native_devtools(NativeWindow& window) {
+    // The runtime's developer tools close from their own window.
+    if (window.webview) window.webview->OpenDevToolsWindow();
+}
+
+} // namespace shell::detail

@@ -1,0 +1,80 @@
+"""A start where no web view runtime is installed, as under Wine with the SDK's
+real loader: the shell's own notice, its download link, then the fatal end.
+One start; the checks follow it in order."""
+import subprocess
+from dataclasses import dataclass
+from urllib.parse import urlsplit
+
+import pytest
+
+from harness import update_site
+from harness.limits import BROWSER_STARTED, DIALOG_SHOWN, PROMPT_EXIT, QUIET
+from harness.program import Program
+from wine import task_dialog, win32
+
+PRODUCT = "TarvikOrvela2.0"
+HEADING = "未找到 Microsoft Edge WebView2 运行时"
+DOWNLOAD_PAGE = "https://developer.microsoft.com/microsoft-edge/webview2/"
+MESSAGE = (f"{PRODUCT} 需要 WebView2 运行时才能显示页面。请从下载页面安装后再启动：\n"
+           f'<a href="{DOWNLOAD_PAGE}">{DOWNLOAD_PAGE}</a>')
+CLOSE = "关闭"
+
+
+@dataclass
+class Notice:
+    client: Program
+    dialog: task_dialog.TaskDialog
+
+
+@pytest.fixture(scope="module")
+def notice(wine_desktop):
+    with wine_desktop.client(wine_desktop.install_with_real_loader()) as client:
+        dialog = task_dialog.wait_for(wine_desktop.prefix, DIALOG_SHOWN, title=PRODUCT,
+                                      unless=client.gone)
+        wine_desktop.x11.wait_for(lambda: wine_desktop.x11.is_viewable(dialog.window.x11),
+                                  DIALOG_SHOWN, "the notice to be viewable", unless=client.gone)
+        wine_desktop.keep_screenshot("wine-missing-runtime.png")
+        yield Notice(client, dialog)
+
+
+def test_notice_says_what_is_missing_and_where_to_get_it(notice, wine_desktop):
+    dialog = notice.dialog
+    assert dialog.texts == [HEADING, MESSAGE]
+    assert dialog.links == [(DOWNLOAD_PAGE, DOWNLOAD_PAGE)]
+    assert urlsplit(DOWNLOAD_PAGE).scheme == "https"
+    # The close role, so Escape and the title bar's button answer as it does.
+    assert dialog.buttons == [CLOSE] and dialog.button(CLOSE).id == win32.IDCLOSE
+    assert dialog.has_icon
+    # The notice is all there is: no main window behind it.
+    x11 = wine_desktop.x11
+    assert [w for w in x11.client_windows() if x11.pid_of(w) == notice.client.pid] == \
+        [dialog.window.x11]
+    assert x11.title(dialog.window.x11) == PRODUCT
+
+
+def test_link_opens_the_download_page_in_the_browser(notice, wine_desktop):
+    x11 = wine_desktop.x11
+    x11.activate(notice.dialog.window.x11)
+    x11.wait_for(lambda: x11.active_window() == notice.dialog.window.x11, DIALOG_SHOWN,
+                 "the notice to have the keyboard", unless=notice.client.gone)
+    task_dialog.follow_link(wine_desktop.prefix, wine_desktop.session.display, notice.dialog,
+                            unless=notice.client.gone)
+    assert wine_desktop.opener.wait_opened(BROWSER_STARTED, unless=notice.client.gone) == \
+        [[DOWNLOAD_PAGE]]
+    assert notice.client.running(), "the notice closed with its link"
+
+
+def test_closing_it_ends_the_start_with_one_report(notice, wine_desktop):
+    task_dialog.press(wine_desktop.session.display, notice.dialog, CLOSE)
+    try:
+        status = notice.client.wait(QUIET + PROMPT_EXIT)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("still running after its notice was closed")
+    assert status == 101
+    lines = notice.client.stderr.decode("utf-8").splitlines()
+    assert len(lines) == 1 and "WebView2" in lines[0], notice.client.stderr
+    assert notice.client.stdout == b""
+    # Without a web view there is no update check.
+    assert wine_desktop.standins.requests.snapshot(
+        lambda r: r.host == update_site.HOST and r.at >= notice.client.started_at) == []
+    assert wine_desktop.opener.opened() == [[DOWNLOAD_PAGE]], "opened again"

@@ -1,0 +1,191 @@
+"""What pages meet in the Windows client, played by the stand-in runtime: bridge
+requests from the service's page and from the app's own page, the app's page
+itself, navigations, frames and windows toward the app's schemes, and
+downloads. One start plays every step; the checks read the outcomes."""
+import json
+from dataclasses import dataclass
+from pathlib import Path
+from urllib.parse import quote
+
+import pytest
+
+from harness import service_site
+from harness.limits import BROWSER_STARTED, PROBE_DONE, WINDOW_MAPPED
+from harness.permission_catalog import granted_commands, refused
+from harness.waiting import wait_until
+from wine.prefix import windows_path
+from wine.runtime_log import PLAY_ENV
+
+SERVICE = f"https://{service_site.HOST}"
+APP = "orvela://localhost"
+BRIDGE = "orvela-ipc://localhost/"
+OTHER = "https://elsewhere.example"
+DIST_PAGE = Path(__file__).resolve().parents[3] / "dist" / "index.html"
+CHANNEL = "plugin:__bridge|fetch_response"
+# They would show a dialog, which nothing here answers.
+SHOWS_UI = {"plugin:dialog|save", "plugin:dialog|open"}
+OPENED = "https://www.tarvik.com/opened-by-the-app"
+TOO_LARGE = "bridge request too large: arguments may take 1048576 bytes"
+
+
+class Script:
+    """Steps for the stand-in to play, each with a name to find its outcome by."""
+    def __init__(self):
+        self.lines, self.names = [], {}
+
+    def add(self, name, *fields):
+        self.names[name] = len(self.lines)
+        self.lines.append("\t".join(fields))
+
+    def invoke(self, name, origin, wire, args=None):
+        self.add(name, "request", "POST", BRIDGE + quote(wire, safe=""), origin, json.dumps(args or {}))
+
+
+def script():
+    s = Script()
+    for wire in granted_commands() + [CHANNEL]:
+        s.invoke(("service", wire), SERVICE, wire)
+    s.invoke(("service", "open"), SERVICE, "plugin:opener|open_url", {"url": OPENED})
+    for kind in ("navigate", "frame", "window"):
+        for target in (f"{APP}/", f"{BRIDGE}plugin%3Aapp%7Cversion", f" ORVELA://localhost/"):
+            s.add((kind, target), kind, target)
+        s.add((kind, OTHER), kind, f"{OTHER}/")
+    s.add(("download", "service"), "download", f"{SERVICE}/files/report.pdf")
+    s.add(("download", "other"), "download", f"{OTHER}/files/report.pdf")
+    s.invoke(("app frame in service", CHANNEL), APP, CHANNEL)
+    # The service's page embedding the app's: refused, as Linux shows the
+    # app's scheme only in its own pages.
+    s.add(("embedded in service", "/index.html"), "request", "GET", f"{APP}/index.html", "-", "", "image")
+    s.add("show", "show", f"{APP}/")
+    s.add(("download", "service, no longer shown"), "download", f"{SERVICE}/files/report.pdf")
+    for path in ("/", "/index.html", "/missing"):
+        s.add(("asset", path), "request", "GET", APP + path, "-", "", "document")
+    s.add(("embedded in app", "/index.html"), "request", "GET", f"{APP}/index.html", "-", "", "image")
+    for wire in granted_commands() + [CHANNEL]:
+        if wire not in SHOWS_UI:
+            s.invoke(("app", wire), APP, wire)
+    s.invoke(("app", "open"), APP, "plugin:opener|open_url", {"url": OPENED})
+    s.invoke(("app", "open file"), APP, "plugin:opener|open_url", {"url": "file:///etc/hosts"})
+    s.invoke(("service frame in app", "version"), SERVICE, "plugin:app|version")
+    for sized in ("sized", "unsized"):
+        s.add(("app", "too large", sized), "request", "POST", BRIDGE + quote("plugin:app|version", safe=""),
+              APP, " " * (1024 * 1024 + 1), sized)
+    s.add(("app", "largest"), "request", "POST", BRIDGE + quote("plugin:app|version", safe=""), APP,
+          "{}" + " " * (1024 * 1024 - 2))
+    s.add(("navigate from app", f"{APP}/"), "navigate", f"{APP}/")
+    return s
+
+
+@dataclass
+class Played:
+    outcomes: dict
+    opened: list
+
+    def __getitem__(self, name):
+        return self.outcomes[name]
+
+
+@pytest.fixture(scope="module")
+def played(wine_desktop, tmp_path_factory):
+    s = script()
+    play = tmp_path_factory.mktemp("play") / "pages.tsv"
+    play.write_text("\n".join(s.lines) + "\n")
+    log = wine_desktop.new_log("pages")
+    with wine_desktop.client(wine_desktop.install_with_standin(), log,
+                             env={PLAY_ENV: windows_path(play)}) as client:
+        wine_desktop.x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+        # Bridge answers may come after later steps: all of them, then.
+        by_step = wait_until(lambda: (lambda p: p if len(p) == len(s.lines) else None)(log.played()),
+                             PROBE_DONE, "every step's outcome", unless=client.gone)
+        # The app's open_url went to the desktop's browser (through ShellExecute).
+        opened = wine_desktop.opener.wait_opened(BROWSER_STARTED, unless=client.gone)
+        yield Played({name: by_step.get(step) for name, step in s.names.items()}, opened)
+        assert not client.gone(), "the client ended while pages played"
+
+
+def answer(outcome):
+    return outcome["status"], json.loads(outcome["body"])
+
+
+def test_the_service_is_refused_every_grant_with_the_exact_text(played):
+    wrong = {}
+    for wire in granted_commands() + [CHANNEL, "plugin:opener|open_url"]:
+        name = ("service", "open") if wire == "plugin:opener|open_url" else ("service", wire)
+        status, body = answer(played[name])
+        if (status, body) != (400, refused(wire)["error"]):
+            wrong[wire] = (status, body)
+    assert wrong == {}
+
+
+def test_the_app_is_granted_them(played):
+    wrong = {wire: answer(played[("app", wire)]) for wire in granted_commands() + [CHANNEL]
+             if wire not in SHOWS_UI
+             and answer(played[("app", wire)])[1] == refused(wire)["error"]}
+    assert wrong == {}
+    assert answer(played[("app", CHANNEL)]) == (200, [])
+    assert answer(played[("app", "plugin:app|name")]) == (200, "TarvikOrvela2.0")
+
+
+def test_bridge_answers_carry_the_requesting_origin(played):
+    assert "Access-Control-Allow-Origin: " + SERVICE in played[("service", "plugin:app|name")]["headers"]
+    assert "Access-Control-Allow-Origin: " + APP in played[("app", "plugin:app|name")]["headers"]
+
+
+def test_only_documents_of_their_top_level_origin_are_answered(played):
+    # The service framed in the app, and the app framed in the service: the
+    # app's events (the response channel) included.
+    assert answer(played[("service frame in app", "version")]) == \
+        (400, refused("plugin:app|version")["error"])
+    assert answer(played[("app frame in service", CHANNEL)]) == (400, refused(CHANNEL)["error"])
+
+
+def test_the_body_limit(played):
+    # A stated length over the limit is refused unread; an unstated one is
+    # refused once the limit is passed.
+    assert answer(played[("app", "too large", "sized")]) == (400, TOO_LARGE)
+    assert played[("app", "too large", "sized")]["bodyRead"] is False
+    assert answer(played[("app", "too large", "unsized")]) == (400, TOO_LARGE)
+    assert answer(played[("app", "largest")]) == (200, "2.0.0")
+    assert played[("app", "largest")]["bodyRead"] is True
+
+
+def test_the_opener_keeps_to_its_scope(played):
+    assert answer(played[("app", "open")]) == (200, None)
+    assert answer(played[("app", "open file")]) == (400, "Not allowed to open url file:///etc/hosts")
+    # Only the app's: the service's request opened nothing.
+    assert played.opened == [[OPENED]]
+
+
+def test_the_app_serves_its_page(played):
+    page = DIST_PAGE.read_bytes()
+    for path in ("/", "/index.html"):
+        outcome = played[("asset", path)]
+        assert outcome["status"] == 200, path
+        assert outcome["body"].encode("utf-8") == page, path
+        headers = outcome["headers"].split("\r\n")
+        assert headers == ["Content-Type: text/html; charset=utf-8"], path
+    assert played[("asset", "/missing")]["status"] == 404
+    assert played[("embedded in app", "/index.html")]["status"] == 200
+
+
+def test_other_pages_cannot_embed_the_app(played):
+    assert played[("embedded in service", "/index.html")]["status"] == 403
+
+
+@pytest.mark.parametrize("kind", ["navigate", "frame", "window"])
+def test_the_service_cannot_reach_the_app(played, kind):
+    for target in (f"{APP}/", f"{BRIDGE}plugin%3Aapp%7Cversion", " ORVELA://localhost/"):
+        assert played[(kind, target)]["cancelled"] is True, target
+    # Everything else is the page's own business; a window opens as the runtime's.
+    assert played[(kind, OTHER)]["cancelled"] is False
+
+
+def test_the_app_may_go_to_its_own_pages(played):
+    assert played[("navigate from app", f"{APP}/")]["cancelled"] is False
+
+
+def test_downloads_only_from_the_service_while_it_is_shown(played):
+    assert played[("download", "service")]["cancelled"] is False
+    assert played[("download", "other")]["cancelled"] is True
+    assert played[("download", "service, no longer shown")]["cancelled"] is True
+

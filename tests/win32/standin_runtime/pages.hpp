@@ -1,0 +1,55 @@
+#pragma once
+// What pages do, played from a script the test writes: bridge requests and
+// requests for the app's pages, navigations, frames and windows they ask
+// for, and downloads. Each step's outcome is logged as a "play" entry; a
+// request's says whether the client read its body.
+
+#include "com.hpp"
+
+#include <string>
+
+namespace standin {
+
+class WebView;
+
+// The answer a WebResourceRequested handler gives, read back when the request ends.
+class Response final : public ComObject<ICoreWebView2WebResourceResponse, IID_ICoreWebView2WebResourceResponse> {
+public:
+    Response(std::string body, int status, std::wstring reason, std::wstring headers);
+    const std::string& body() const { return m_body; }
+    int status() const { return m_status; }
+    const std::wstring& headers() const { return m_headers; }
+
+    HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override;
+    HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_StatusCode(int* status) override;
+    HRESULT STDMETHODCALLTYPE put_StatusCode(int) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE get_ReasonPhrase(LPWSTR* reason) override;
+    HRESULT STDMETHODCALLTYPE put_ReasonPhrase(LPCWSTR) override { return E_NOTIMPL; }
+
+private:
+    std::string m_body;
+    int m_status;
+    std::wstring m_reason;
+    std::wstring m_headers;
+};
+
+// The body of `stream`, read to its end.
+std::string read_stream(IStream* stream);
+
+// Plays $ORVELA_STANDIN_PLAY (a Windows path), one step a line, fields split
+// by tabs; nothing without it:
+//   show URI                          the view's document is now at URI and
+//                                     committed; no NavigationStarting is asked
+//   request METHOD URI ORIGIN BODY [OPTIONS]
+//                                     a request from the page (ORIGIN "-": none);
+//                                     OPTIONS, comma-separated: "unsized" (no
+//                                     length stated), "document" or "image" (what
+//                                     it loads; else a fetch)
+//   navigate URI | frame URI | window URI
+//                                     the page, a frame in it, or window.open
+//   download URI                      a download the page starts
+void play_pages(WebView& view);
+
+} // namespace standin
