@@ -98,6 +98,10 @@ class Program:
                 f"stdout: {self.stdout.decode(errors='replace')[-limit:]}\n"
                 f"stderr: {self.stderr.decode(errors='replace')[-limit:]}")
 
+    def can_close(self):
+        """Whether ask_to_close() knows how; subclasses that do say so."""
+        return False
+
     def ask_to_close(self):
         """Asks the program to end as its user would; subclasses know how."""
         raise AssertionError(f"no way to close {self.binary.name}: pass close= to end()")
@@ -118,7 +122,6 @@ class Program:
             except BaseException:
                 self.kill()
                 raise
-        self.kill()  # helpers it left behind
         self.assert_no_sanitizer_report()
         assert self.process.returncode == status, self.diagnostics()
         assert self.stdout == stdout, self.diagnostics()
@@ -127,14 +130,16 @@ class Program:
 
     def finish(self):
         """At the end of a test: a run still going is ended as its user would, with
-        end()'s checks; one that already exited was checked by its test, so only
-        a sanitizer report can fail it here."""
+        end()'s checks (or killed, if nothing here knows how to close it); one that
+        already exited was checked by its test, so only a sanitizer report can
+        fail it here."""
         if self.process is None:
             return
-        if self.running():
+        if self.running() and self.can_close():
             self.end()
-        else:
-            self.assert_no_sanitizer_report()
+            return
+        self.kill()  # nothing to close it with: as before, but its report still counts
+        self.assert_no_sanitizer_report()
 
     def assert_no_sanitizer_report(self):
         if self.capture:

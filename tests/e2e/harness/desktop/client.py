@@ -95,6 +95,9 @@ class Client(Program):
         """What the client wrote to stderr, without the sandbox bus proxy's warnings."""
         return _SANDBOX_PROXY_WARNING.sub(b"", super().stderr)
 
+    def can_close(self):
+        return bool(self.env.get("DISPLAY"))
+
     def ask_to_close(self):
         """What a user does on its X display: closes each of its windows with the
         title-bar button, the newest (a dialog, a popup) first."""
