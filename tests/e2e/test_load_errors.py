@@ -241,13 +241,15 @@ def test_error_page_is_neither_the_service_nor_the_app(start, accessibility, san
     client = start()
     standins.wait_page_loaded(PAGE_LOADED, since=client.started_at, unless=client.gone)
 
+    # Another site's: the bar above it, which may come a moment after the page,
+    # offers the way back to the service.
     def crafted_page():
         page = shown_page(accessibility, client)
-        return page if page is not None and page.says("offline", host=CRAFTED_HOST) else None
+        return page if page is not None and page.says("offline", host=CRAFTED_HOST) \
+            and BACK in page.buttons else None
     page = wait_until(crafted_page, ERROR_PAGE, "the error page for the crafted address",
                       interval=0.2, unless=client.gone)
     # Neither the service's origin nor the application's own: no bridge for it.
-    # Another site's: the bar above it offers the way back to the service.
     assert page.uri == ERROR_PAGE_URI
     assert (page.buttons, page.links) == ((BACK, RETRY), ())
 
