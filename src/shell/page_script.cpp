@@ -21,7 +21,10 @@ std::string bind_page_script(std::string_view function_source, const nlohmann::j
 std::vector<std::string> page_scripts(const BridgeNames& names, const std::vector<std::unique_ptr<Plugin>>& plugins) {
     std::vector<std::string> scripts{bind_page_script(
         scripts::bridge,
-        {{"global", names.page_global}, {"endpoint", names.ipc_endpoint()}, {"channel", response_channel_command}})};
+        {{"global", names.page_global},
+         {"endpoint", names.ipc_endpoint()},
+         {"channel", response_channel_command},
+         {"refusal", {refusal_prefix, refusal_suffix}}})};
     for (const auto& plugin : plugins) {
         if (auto script = plugin->page_script(names); !script.empty()) scripts.push_back(std::move(script));
     }

@@ -44,10 +44,14 @@ bool any_entry_matches(const std::vector<ScopeValue>& entries, std::string_view 
 Result<void> authorize(const PermissionSet& set, const CommandRequest& request) {
     if (request.command == response_channel_command) return {};
     if (!has_matching_grant(set.denied, request) && has_matching_grant(set.allowed, request)) return {};
-    std::string message = "Command ";
-    message += request.command;
-    message += " not allowed by ACL";
-    return Error{ErrorKind::denied, std::move(message)};
+    return Error{ErrorKind::denied, refusal_text(request.command)};
+}
+
+std::string refusal_text(std::string_view command) {
+    std::string text(refusal_prefix);
+    text += command;
+    text += refusal_suffix;
+    return text;
 }
 
 Result<void> check_url_scope(const Scope& scope, std::string_view url) {

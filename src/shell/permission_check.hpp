@@ -3,6 +3,7 @@
 #include "shell/permissions.hpp"
 #include "shell/result.hpp"
 
+#include <string>
 #include <string_view>
 
 namespace shell {
@@ -11,6 +12,13 @@ namespace shell {
 /// it on a response channel. It is outside the permission set: `authorize`
 /// always lets it through.
 inline constexpr std::string_view response_channel_command = "plugin:__bridge|fetch_response";
+
+/// What a page receives for a command it may not run: "Command ", the wire
+/// name, " not allowed by ACL". The page script gives the same text for a
+/// request that the engine stopped before it left the page.
+inline constexpr std::string_view refusal_prefix = "Command ";
+inline constexpr std::string_view refusal_suffix = " not allowed by ACL";
+std::string refusal_text(std::string_view command);
 
 /// A page's request to run a command, as the bridge sees it.
 struct CommandRequest {

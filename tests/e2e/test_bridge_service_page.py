@@ -18,7 +18,7 @@ from harness.desktop.x11 import X11
 from harness.desktop.xsession import XSession
 from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
 from harness.permission_catalog import (STOPPED, granted_commands, invoke_every_granted, kept_out,
-                                        not_refused, refused, stopped)
+                                        not_refused, refused)
 
 PLAIN_VIEW = Path(__file__).resolve().parent / "programs" / "plain_view.py"
 BRIDGE = "__ORVELA_BRIDGE__"
@@ -172,8 +172,7 @@ def test_alert_returns_at_once_and_shows_nothing(run):
 
 
 def test_confirm_rejects(run):
-    assert run.ready["confirm"] in ({"promise": True, **refused("plugin:dialog|message")},
-                                    {"promise": True, **stopped()})
+    assert run.ready["confirm"] == {"promise": True, **refused("plugin:dialog|message")}
 
 
 def test_page_cannot_claim_the_local_origin(run):

@@ -70,7 +70,7 @@ Result<std::string> admit(const PermissionSet& permissions, std::string_view loc
     auto command = percent_decode(std::string_view(request.path).substr(1));
     if (!command || command->empty()) return refusal("malformed bridge request: no command");
 
-    std::string acl = "Command " + *command + " not allowed by ACL";
+    std::string acl = refusal_text(*command);
     if (!speaks_for_its_view(request)) return refusal(std::move(acl));
     bool local = *request.origin == local_origin;
     // Outside the permission set, but the app's events are for the app's pages only.

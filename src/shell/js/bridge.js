@@ -1,6 +1,7 @@
 // The one way from a page to native commands. The shell decides on every
 // request by the page's origin, which the engine sets and no script can.
-// `names`: the page global, the bridge endpoint and the response channel.
+// `names`: the page global, the bridge endpoint, the response channel and
+// the two halves of the refusal text.
 (names) => {
   if (window[names.global]) return;
 
@@ -16,8 +17,10 @@
         headers: { 'Content-Type': 'text/plain' },
         body: JSON.stringify(args),
       });
-    } catch (error) {
-      throw `bridge unreachable: ${error}`;
+    } catch {
+      // The engine's content rules stop a request inside the page only for
+      // documents that the permission set grants nothing: that is a refusal.
+      throw names.refusal[0] + command + names.refusal[1];
     }
     const text = await response.text();
     let value;

@@ -23,20 +23,15 @@ def refused(wire):
     return {"ok": False, "error": f"Command {wire} not allowed by ACL", "type": "string"}
 
 
-# How the engine fails a fetch that its content rules stopped in the page.
+# How the engine fails a page's own fetch that its content rules stopped in the page.
 STOPPED = "TypeError: Load failed"
 
 
-def stopped():
-    """What a page's `invoke` settles to when the engine stopped the request in the page,
-    as it does for pages that may not use the bridge once its rules are compiled."""
-    return {"ok": False, "error": f"bridge unreachable: {STOPPED}", "type": "string"}
-
-
 def kept_out(outcome, wire):
-    """Whether a page's `invoke(wire)` was stopped in the page or refused by the bridge
-    (which answers for itself until the engine's rules are ready)."""
-    return outcome in (stopped(), refused(wire))
+    """Whether a page's `invoke(wire)` was refused with the bridge's text: the page script
+    gives it for a request the engine stopped in the page, the bridge for one that arrived
+    before the engine's rules were ready."""
+    return outcome == refused(wire)
 
 
 def invoke_every_granted():
