@@ -56,6 +56,10 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     case WM_MOVE:
         wv2::fit_webview(*window);
         return 0;
+    case WM_COMMAND:
+        if (LOWORD(wparam) == SiteBarStrip::back_id && HIWORD(wparam) == BN_CLICKED && window->site_bar)
+            wv2::go_back_home(*window);
+        return 0;
     case WM_SETFOCUS:
         wv2::focus_webview(*window);
         return 0;

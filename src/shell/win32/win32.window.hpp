@@ -2,6 +2,7 @@
 
 #include "shell/detail/platform.hpp"
 #include "shell/geometry.hpp"
+#include "shell/win32/win32.site_bar.hpp"
 #include "shell/win32/wv2.com.hpp"
 
 #include <windows.h>
@@ -25,6 +26,8 @@ struct NativeWindow {
     wv2::ComPtr<ICoreWebView2Environment> environment;
     wv2::ComPtr<ICoreWebView2Controller> controller;
     wv2::ComPtr<ICoreWebView2> webview;
+    /// Above the page while it is not the program's; made when first shown.
+    std::unique_ptr<win32::SiteBarStrip> site_bar;
     /// Points at this window while it lives; the web view's callbacks, which
     /// may come after it has gone, hold a copy.
     std::shared_ptr<NativeWindow*> alive = std::make_shared<NativeWindow*>(this);

@@ -101,11 +101,20 @@ void start_webview(detail::NativeWindow& window, const Loader& loader, const std
 }
 
 void fit_webview(detail::NativeWindow& window) {
-    if (!window.controller || !window.hwnd) return;
+    if (!window.hwnd) return;
     RECT client{};
     GetClientRect(window.hwnd, &client);
-    window.controller->put_Bounds(client);
+    RECT bounds = client;
+    if (window.site_bar) bounds.top += window.site_bar->place(client, GetDpiForWindow(window.hwnd));
+    if (!window.controller) return;
+    window.controller->put_Bounds(bounds);
     window.controller->NotifyParentWindowPositionChanged();
+}
+
+void go_back_home(detail::NativeWindow& window) {
+    // Judged as any navigation is, in NavigationStarting.
+    if (window.webview && window.site_bar && !window.site_bar->back_to().empty())
+        window.webview->Navigate(win32::widen(window.site_bar->back_to()).c_str());
 }
 
 void focus_webview(detail::NativeWindow& window) {
