@@ -40,7 +40,10 @@ void SiteBarStrip::show(const std::optional<SiteBar>& bar) {
     m_back_to = bar ? bar->back_to.value_or("") : "";
     if (bar) SetWindowTextW(m_site, widen(bar->site).c_str());
     ShowWindow(m_site, m_shown ? SW_SHOWNA : SW_HIDE);
+    bool had_focus = GetFocus() == m_back;
     ShowWindow(m_back, m_back_to.empty() ? SW_HIDE : SW_SHOWNA);
+    // The page, not a hidden button, keeps the keyboard.
+    if (had_focus && m_back_to.empty()) SetFocus(GetParent(m_back));
 }
 
 int SiteBarStrip::place(const RECT& client, UINT dpi) {

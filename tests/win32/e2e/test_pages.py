@@ -30,6 +30,7 @@ SHOWS_UI = {"plugin:dialog|save", "plugin:dialog|open"}
 OPENED = "https://www.tarvik.com/opened-by-the-app"
 NAVIGATE = "ICoreWebView2::Navigate"
 PUT_BOUNDS = "ICoreWebView2Controller::put_Bounds"
+MOVE_FOCUS = "ICoreWebView2Controller::MoveFocus"
 TOO_LARGE = "bridge request too large: arguments may take 1048576 bytes"
 
 
@@ -223,7 +224,7 @@ def test_another_site_is_named_above_the_view_and_back_goes_home(played, wine_de
                                     "bottom": window.client.height},
                KEY_REACTION, "the view below the strip")
 
-    navigated = len(played.log.calls(NAVIGATE))
+    navigated, focused = len(played.log.calls(NAVIGATE)), len(played.log.calls(MOVE_FOCUS))
     user_input.click(wine_desktop.session.display, *back.rect.centre)
     home = wait_until(lambda: played.log.calls(NAVIGATE)[navigated:], KEY_REACTION, "a navigation after 返回")
     # Where the window first went.
@@ -232,3 +233,5 @@ def test_another_site_is_named_above_the_view_and_back_goes_home(played, wine_de
                                     "bottom": window.client.height},
                KEY_REACTION, "the view over the whole client area again")
     assert strip()[1] == {}
+    # The button took the keyboard when clicked; the page has it back.
+    wait_until(lambda: played.log.calls(MOVE_FOCUS)[focused:], KEY_REACTION, "the keyboard back in the view")
