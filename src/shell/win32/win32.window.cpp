@@ -152,6 +152,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
 
     NativeWindowPtr window(new NativeWindow(app, description.label));
     window->min_inner_size = description.min_inner_size;
+    window->when_view_exists = description.when_view_exists;
     HWND created = CreateWindowExW(0, win32::window_class, win32::widen(description.title).c_str(),
                                    win32::window_style, x, y, frame.cx, frame.cy, nullptr, nullptr, app.instance,
                                    window.get());

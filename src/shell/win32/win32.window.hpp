@@ -9,6 +9,7 @@
 
 #include "WebView2.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ struct NativeWindow {
     NativeApp& app;
     std::string label;
     std::optional<Size> min_inner_size;
+    /// WindowDescription::when_view_exists, until it has run.
+    std::function<void()> when_view_exists;
     HWND hwnd = nullptr;
     /// The web view's environment, which makes the answers to its requests.
     wv2::ComPtr<ICoreWebView2Environment> environment;

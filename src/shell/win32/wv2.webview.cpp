@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace shell::wv2 {
 namespace {
@@ -41,6 +42,7 @@ std::wstring take(LPWSTR text) {
 
 void navigate(detail::NativeWindow& window, const std::string& url) {
     if (HRESULT hr = window.webview->Navigate(win32::widen(url).c_str()); FAILED(hr)) fail("its first page", hr);
+    if (auto hook = std::exchange(window.when_view_exists, nullptr)) hook();
 }
 
 // The page scripts, in order, then the first page: the runtime applies a
