@@ -17,8 +17,8 @@
 namespace orvela {
 namespace {
 
-// No later than the web view: a start whose view cannot be made ends before
-// anything goes out.
+// Once the window's web view exists: a start whose view cannot be made ends
+// before the query goes out.
 void start_update_check(const shell::AppHandle& handle) {
     try {
         std::thread(check_for_update, handle).detach();
