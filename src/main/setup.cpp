@@ -5,6 +5,8 @@
 #include "main/texts.hpp"
 #include "main/update.hpp"
 
+#include "shell/error.hpp"
+#include "shell/exit.hpp"
 #include "shell/window.hpp"
 
 #include <cstdint>
@@ -14,6 +16,17 @@
 
 namespace orvela {
 namespace {
+
+// Once the window's web view exists: a start whose view cannot be made ends
+// before the query goes out.
+void start_update_check(const shell::AppHandle& handle) {
+    try {
+        std::thread(check_for_update, handle).detach();
+    } catch (const std::system_error& error) {
+        shell::exit_with_report(to_string(shell::Error{
+            shell::ErrorKind::thread, std::string("failed to spawn the update thread: ") + error.what()}));
+    }
+}
 
 // One start's share of the program: its window, then its update check.
 shell::Result<void> start_on_service(shell::App& app, std::string label) {
@@ -26,16 +39,9 @@ shell::Result<void> start_on_service(shell::App& app, std::string label) {
                       .min_inner_size(720, 520)
                       .maximized(true)
                       .centered()
+                      .when_view_exists([handle = app.handle()] { start_update_check(handle); })
                       .build();
     if (!window) return window.error();
-
-    shell::AppHandle handle = app.handle();
-    try {
-        std::thread(check_for_update, std::move(handle)).detach();
-    } catch (const std::system_error& error) {
-        return shell::Error{shell::ErrorKind::thread,
-                            std::string("failed to spawn the update thread: ") + error.what()};
-    }
     return {};
 }
 

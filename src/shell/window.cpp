@@ -44,6 +44,11 @@ WindowBuilder& WindowBuilder::centered() {
     return *this;
 }
 
+WindowBuilder& WindowBuilder::when_view_exists(std::function<void()> hook) {
+    m_description.when_view_exists = std::move(hook);
+    return *this;
+}
+
 Result<Window*> WindowBuilder::build() {
     detail::AppState& state = *m_app.m_state;
     assert(state.on_ui_thread());

@@ -6,6 +6,7 @@
 #include "shell/result.hpp"
 #include "shell/url.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct WindowDescription {
     std::optional<Size> min_inner_size;
     bool maximized = false;
     bool centered = false;
+    /// Runs once, on the UI thread, when the web view exists and has been
+    /// asked for the URL; never when it cannot be made.
+    std::function<void()> when_view_exists;
 };
 
 /// Who asked for a window: the program, or a page (window.open).
@@ -72,6 +76,9 @@ public:
     /// Places the window (its restored size, when maximized) in the middle of
     /// the primary monitor's work area.
     WindowBuilder& centered();
+    /// What to do once the window's web view exists, which may be after
+    /// build() has returned (WindowDescription::when_view_exists).
+    WindowBuilder& when_view_exists(std::function<void()> hook);
 
     /// The window, shown, with its web view loading the URL. The App keeps
     /// the window; the pointer is valid until the window closes.

@@ -107,7 +107,9 @@ void enqueue_native_task(NativeApp& app, std::function<void()> task);
 /// after this returns (an engine that makes it asynchronously): the backend
 /// loads the description's URL as soon as it exists, and serves no bridge
 /// request before. Until then the primitives below answer as for an empty
-/// view. The page scripts (AppState::page_scripts) go into every document
+/// view. The backend runs the description's when_view_exists once the view
+/// exists and was asked for the URL, before returning if that is at once.
+/// The page scripts (AppState::page_scripts) go into every document
 /// of its frames, in their order, before the document's own scripts.
 Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescription& description);
 

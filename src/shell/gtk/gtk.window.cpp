@@ -137,6 +137,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     gtk::guard_page_printing(*native);
     gtk::report_navigations(*native);
     gtk::watch_downloads(*native);
+    if (d.when_view_exists) d.when_view_exists();
     return native;
 }
 

@@ -56,6 +56,10 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     case WM_MOVE:
         wv2::fit_webview(*window);
         return 0;
+    case WM_COMMAND:
+        if (LOWORD(wparam) == SiteBarStrip::back_id && HIWORD(wparam) == BN_CLICKED && window->site_bar)
+            wv2::go_back_home(*window);
+        return 0;
     case WM_SETFOCUS:
         wv2::focus_webview(*window);
         return 0;
@@ -148,6 +152,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
 
     NativeWindowPtr window(new NativeWindow(app, description.label));
     window->min_inner_size = description.min_inner_size;
+    window->when_view_exists = description.when_view_exists;
     HWND created = CreateWindowExW(0, win32::window_class, win32::widen(description.title).c_str(),
                                    win32::window_style, x, y, frame.cx, frame.cy, nullptr, nullptr, app.instance,
                                    window.get());

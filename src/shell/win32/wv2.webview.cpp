@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace shell::wv2 {
 namespace {
@@ -41,6 +42,7 @@ std::wstring take(LPWSTR text) {
 
 void navigate(detail::NativeWindow& window, const std::string& url) {
     if (HRESULT hr = window.webview->Navigate(win32::widen(url).c_str()); FAILED(hr)) fail("its first page", hr);
+    if (auto hook = std::exchange(window.when_view_exists, nullptr)) hook();
 }
 
 // The page scripts, in order, then the first page: the runtime applies a
@@ -101,11 +103,20 @@ void start_webview(detail::NativeWindow& window, const Loader& loader, const std
 }
 
 void fit_webview(detail::NativeWindow& window) {
-    if (!window.controller || !window.hwnd) return;
+    if (!window.hwnd) return;
     RECT client{};
     GetClientRect(window.hwnd, &client);
-    window.controller->put_Bounds(client);
+    RECT bounds = client;
+    if (window.site_bar) bounds.top += window.site_bar->place(client, GetDpiForWindow(window.hwnd));
+    if (!window.controller) return;
+    window.controller->put_Bounds(bounds);
     window.controller->NotifyParentWindowPositionChanged();
+}
+
+void go_back_home(detail::NativeWindow& window) {
+    // Judged as any navigation is, in NavigationStarting.
+    if (window.webview && window.site_bar && !window.site_bar->back_to().empty())
+        window.webview->Navigate(win32::widen(window.site_bar->back_to()).c_str());
 }
 
 void focus_webview(detail::NativeWindow& window) {

@@ -16,6 +16,8 @@ void start_webview(detail::NativeWindow& window, const Loader& loader, const std
 
 /// After the window's size, position or scale changed.
 void fit_webview(detail::NativeWindow& window);
+/// Loads what the site bar's button goes back to.
+void go_back_home(detail::NativeWindow& window);
 /// After the window took the keyboard focus.
 void focus_webview(detail::NativeWindow& window);
 

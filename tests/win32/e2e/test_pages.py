@@ -1,7 +1,8 @@
 """What pages meet in the Windows client, played by the stand-in runtime: bridge
 requests from the service's page and from the app's own page, the app's page
 itself, navigations, frames and windows toward the app's schemes, and
-downloads. One start plays every step; the checks read the outcomes."""
+downloads, and last a page of another site, named above the view. One start
+plays every step; the checks read the outcomes."""
 import json
 from dataclasses import dataclass
 from pathlib import Path
@@ -10,11 +11,13 @@ from urllib.parse import quote
 import pytest
 
 from harness import service_site
-from harness.limits import BROWSER_STARTED, PROBE_DONE, WINDOW_MAPPED
+from harness.desktop import user_input
+from harness.limits import BROWSER_STARTED, KEY_REACTION, PROBE_DONE, WINDOW_MAPPED
 from harness.permission_catalog import granted_commands, refused
 from harness.waiting import wait_until
+from wine import win32
 from wine.prefix import windows_path
-from wine.runtime_log import PLAY_ENV
+from wine.runtime_log import PLAY_ENV, RuntimeLog
 
 SERVICE = f"https://{service_site.HOST}"
 APP = "orvela://localhost"
@@ -25,6 +28,9 @@ CHANNEL = "plugin:__bridge|fetch_response"
 # They would show a dialog, which nothing here answers.
 SHOWS_UI = {"plugin:dialog|save", "plugin:dialog|open"}
 OPENED = "https://www.tarvik.com/opened-by-the-app"
+NAVIGATE = "ICoreWebView2::Navigate"
+PUT_BOUNDS = "ICoreWebView2Controller::put_Bounds"
+MOVE_FOCUS = "ICoreWebView2Controller::MoveFocus"
 TOO_LARGE = "bridge request too large: arguments may take 1048576 bytes"
 
 
@@ -73,6 +79,7 @@ def script():
     s.add(("app", "largest"), "request", "POST", BRIDGE + quote("plugin:app|version", safe=""), APP,
           "{}" + " " * (1024 * 1024 - 2))
     s.add(("navigate from app", f"{APP}/"), "navigate", f"{APP}/")
+    s.add("show other", "show", f"{OTHER}/")
     return s
 
 
@@ -80,6 +87,8 @@ def script():
 class Played:
     outcomes: dict
     opened: list
+    log: RuntimeLog
+    window: int  # the X window
 
     def __getitem__(self, name):
         return self.outcomes[name]
@@ -99,7 +108,8 @@ def played(wine_desktop, tmp_path_factory):
                              PROBE_DONE, "every step's outcome", unless=client.gone)
         # The app's open_url went to the desktop's browser (through ShellExecute).
         opened = wine_desktop.opener.wait_opened(BROWSER_STARTED, unless=client.gone)
-        yield Played({name: by_step.get(step) for name, step in s.names.items()}, opened)
+        window = wine_desktop.x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+        yield Played({name: by_step.get(step) for name, step in s.names.items()}, opened, log, window)
         assert not client.gone(), "the client ended while pages played"
 
 
@@ -189,3 +199,39 @@ def test_downloads_only_from_the_service_while_it_is_shown(played):
     assert played[("download", "other")]["cancelled"] is True
     assert played[("download", "service, no longer shown")]["cancelled"] is True
 
+
+
+def test_another_site_is_named_above_the_view_and_back_goes_home(played, wine_desktop):
+    """The last step left a page of another site: a strip above the view names its
+    host and has 返回, which loads the service again; the strip then goes and the
+    view has the whole client area."""
+    def bounds():
+        calls = played.log.calls(PUT_BOUNDS)
+        return calls and calls[-1]["args"]["bounds"]
+
+    def strip():
+        window = win32.window_of(wine_desktop.prefix, played.window)
+        shown = [c for c in window.children if c.visible and c.cls in ("Static", "Button")]
+        return window, {c.cls: c for c in shown}
+
+    window, shown = strip()
+    site, back = shown["Static"], shown["Button"]
+    assert (site.text, back.text) == ("elsewhere.example", "返回")
+    top = site.rect.y + site.rect.height - window.client.y
+    assert top > 0 and site.rect.y == window.client.y
+    assert site.rect.y <= back.rect.y and back.rect.y + back.rect.height <= site.rect.y + site.rect.height
+    wait_until(lambda: bounds() == {"left": 0, "top": top, "right": window.client.width,
+                                    "bottom": window.client.height},
+               KEY_REACTION, "the view below the strip")
+
+    navigated, focused = len(played.log.calls(NAVIGATE)), len(played.log.calls(MOVE_FOCUS))
+    user_input.click(wine_desktop.session.display, *back.rect.centre)
+    home = wait_until(lambda: played.log.calls(NAVIGATE)[navigated:], KEY_REACTION, "a navigation after 返回")
+    # Where the window first went.
+    assert [e["args"]["uri"] for e in home] == [played.log.calls(NAVIGATE)[0]["args"]["uri"]]
+    wait_until(lambda: bounds() == {"left": 0, "top": 0, "right": window.client.width,
+                                    "bottom": window.client.height},
+               KEY_REACTION, "the view over the whole client area again")
+    assert strip()[1] == {}
+    # The button took the keyboard when clicked; the page has it back.
+    wait_until(lambda: played.log.calls(MOVE_FOCUS)[focused:], KEY_REACTION, "the keyboard back in the view")

@@ -8,7 +8,7 @@ from urllib.parse import urlsplit
 
 import pytest
 
-from harness import service_site, update_site
+from harness import service_site, update_check, update_site
 from harness.limits import STARTUP_FAILURE, WINDOW_MAPPED
 from harness.program import Program
 from wine import win32
@@ -40,6 +40,9 @@ def started(wine_desktop):
         window = wine_desktop.x11.wait_for_client_window(client.pid, WINDOW_MAPPED,
                                                          unless=client.gone)
         log.wait_for_call(NAVIGATE, WINDOW_MAPPED, unless=client.gone)
+        # Its update query, which follows the view, is in before any later
+        # start of this module is judged by the queries it makes.
+        update_check.await_query(wine_desktop.standins, client)
         yield Started(client, window, log)
 
 
@@ -125,8 +128,5 @@ def test_a_web_view_that_cannot_be_made_ends_the_start(wine_desktop, step):
         assert [w for w in wine_desktop.x11.client_windows()
                 if wine_desktop.x11.pid_of(w) == client.pid] == []
         # Nothing else follows a fatal start: no update query either.
-        if standins.requests.snapshot(
-                lambda r: r.host == update_site.HOST and r.at >= client.started_at):
-            # Known: the update check starts once the window exists, before the
-            # runtime has answered (it answers later); the query may beat the failure.
-            pytest.xfail("the update query went out before the web view failed")
+        assert standins.requests.snapshot(
+            lambda r: r.host == update_site.HOST and r.at >= client.started_at) == []
