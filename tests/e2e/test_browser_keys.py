@@ -18,7 +18,7 @@ from harness.desktop.x11 import X11
 from harness.desktop.xsession import XSession
 from harness.limits import KEY_REACTION, PAGE_LOADED, WINDOW_MAPPED, WM_REACTION
 from harness.standins import StandIns
-from harness.waiting import wait_until
+from harness.waiting import WaitTimeout, wait_until
 
 HOST = service_site.HOST
 FIND = "查找"           # the find entry's accessible name
@@ -88,7 +88,7 @@ class Run:
         user_input.click(self.session.display, area.x + area.width // 2, area.y + area.height // 2,
                          button, holding)
 
-    def probe(self, kind, since, where=lambda facts: True, what=None):
+    def probe(self, kind, since, where=lambda facts: True, what=None, timeout=KEY_REACTION):
         """The page's first report of `kind` after `since` that `where` accepts."""
         def match(request):
             if (request.host != HOST or request.method != "POST" or request.at < since
@@ -96,9 +96,21 @@ class Run:
                 return False
             facts = json.loads(request.body)
             return facts.get("kind") == kind and where(facts)
-        found = self.standins.requests.wait_for(match, KEY_REACTION, what or f"a {kind} report",
+        found = self.standins.requests.wait_for(match, timeout, what or f"a {kind} report",
                                                 self.client.gone)
         return json.loads(found.body)
+
+    def ctrl_wheel(self, since, turns=5):
+        """The page's report of a Ctrl+wheel turn. Soon after a start the engine can miss
+        a turn, so the wheel is turned again, a few times; one the client takes for
+        itself never reaches the page at all."""
+        for turn in range(1, turns + 1):
+            self.click(4, holding=("ctrl",))
+            try:
+                return self.probe("wheel", since, timeout=KEY_REACTION / turns)
+            except WaitTimeout:
+                if turn == turns:
+                    raise
 
     def frame(self):
         """The main window as assistive technology sees it. A read can fail while the
@@ -311,8 +323,7 @@ def test_page_keeps_what_it_consumes(run, launch, x11, running_standins, accessi
     assert view.probe("key", since, lambda f: f["key"].lower() == "f")["kept"] is True
     # A first plain turn of the wheel, so that the page has seen the pointer.
     view.click(4)
-    view.click(4, holding=("ctrl",))
-    assert view.probe("wheel", since)["kept"] is True
+    assert view.ctrl_wheel(since)["kept"] is True
     # An open find bar would have taken the keyboard: the page gets the next key.
     view.press("x")
     view.probe("key", since, lambda f: f["key"] == "x", "the page to keep the keyboard")
