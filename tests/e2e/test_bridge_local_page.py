@@ -335,3 +335,29 @@ def test_other_window_dialogs_and_links_do_nothing(other_run):
     assert other_run.leftover == [other_run.window], "a dialog or window opened"
     assert other_run.opened == []
     assert other_run.revealed == []
+
+
+# --- events and navigation ------------------------------------------------
+
+def test_events_queued_for_a_page_are_dropped_when_the_window_moves_on(
+        bridge_host_binary, running_standins, tmp_path):
+    running_standins.reset()
+    with XSession(tmp_path / "x") as session:
+        host = client_mod.Client(bridge_host_binary, client_mod.Profile(tmp_path / "user"), session.env,
+                                 logdir=tmp_path / "logs",
+                                 args=bridge_probe.host_args("main", f"{bridge_probe.LOCAL_ORIGIN}/events.html?stay"))
+        host.start()
+        try:
+            reports = {kind: bridge_probe.wait_report(running_standins, PROBE_DONE, since=host.started_at,
+                                                      unless=host.gone, kind=kind)
+                       for kind in ("stay", "leave", "next")}
+        except BaseException:
+            artifacts.print_diagnostics(host, session, tmp_path)
+            host.kill()
+            raise
+        host.finish()
+    # The page that stays drains what was queued for it while it held its drain back.
+    assert reports["stay"] == {"kind": "stay", "heard": ["heard", "kept"]}
+    assert reports["leave"] == {"kind": "leave", "heard": []}
+    # The next page's listener has the same callback number, and hears only its own event.
+    assert reports["next"] == {"kind": "next", "stale": [], "heard": ["fresh"]}
