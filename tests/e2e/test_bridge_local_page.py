@@ -22,7 +22,7 @@ from harness.limits import (BROWSER_STARTED, DIALOG_SHOWN, PROBE_DONE, SETTLE, W
 from harness.desktop.x11 import X11
 from harness.desktop.xsession import XSession
 from harness.permission_catalog import granted_commands
-from harness.waiting import WaitTimeout, wait_until
+from harness.waiting import wait_until
 
 DIST_PAGE = Path(__file__).resolve().parents[2] / "dist" / "index.html"
 PAGE_TYPE = "text/html; charset=utf-8"
@@ -144,13 +144,19 @@ CLICKS = [
 OPENED = sorted(["https://www.tarvik.com/download?from=probe", "mailto:support@tarvik.com",
                  "https://www.tarvik.com/blank", "https://www.tarvik.com/ctrl",
                  "http://www.tarvik.com/shift", "mailto:click@tarvik.com", "tel:+3725550100",
-                 "https://www.tarvik.com/inner", "https://www.tarvik.com/upper"])
+                 "https://www.tarvik.com/inner", "https://www.tarvik.com/upper",
+                 "https://www.tarvik.com/last"])
 
 CONFIRM = Case("confirm", ["confirm", "confirm from the probe"],
                {"promise": True, **ok(True)}, "Return", "")
 ALERT = Case("alert", ["alert", "alert from the probe"], None, "Return", "")
 
-MAIN_CASES = [*DIALOGS, *COMMANDS, *FRAMES, *FETCHES, MISSING, *CLICKS, CONFIRM, ALERT]
+# Opened after every other step: by the time its start is recorded, a start
+# that an earlier step should not have made would be recorded too.
+LAST = Case("open url last", ["invoke", "plugin:opener|open_url", {"url": "https://www.tarvik.com/last"}],
+            ok(None))
+
+MAIN_CASES = [*DIALOGS, *COMMANDS, *FRAMES, *FETCHES, MISSING, *CLICKS, CONFIRM, ALERT, LAST]
 
 
 @dataclass
@@ -173,10 +179,10 @@ def _answer(session, x11, window, how):
     user_input.press_key(session.display, how)
 
 
-def _host_run(label, cases, binary, standins, root, expect_opened=0):
+def _host_run(label, cases, binary, standins, root, last_opened=None):
     """Runs the cases' steps in a host window labelled `label`, answering their dialogs.
 
-    Waits for `expect_opened` URLs to reach the default handlers."""
+    Waits for `last_opened`, the URL of the last step, to reach the default handlers."""
     standins.reset()
     with XSession(root / "x") as session, X11(session.display) as x11, \
             DesktopBus(session.env, root / "desktop") as desktop:
@@ -198,13 +204,12 @@ def _host_run(label, cases, binary, standins, root, expect_opened=0):
             for case in report_after:
                 dialogs[case.id] = _answer_next(session, x11, host, seen, case)
             leftover = x11.client_windows_after(seen, SETTLE)
-            try:
-                if expect_opened:
-                    wait_until(lambda: len(handlers.opened()) >= expect_opened, BROWSER_STARTED,
-                               f"{expect_opened} starts of the default handlers", unless=host.gone)
-            except WaitTimeout:
-                pass  # the checks say which are missing
-            time.sleep(SETTLE)  # a launch that should not happen has time to show
+            if last_opened:
+                wait_until(lambda: [last_opened] in handlers.opened(), BROWSER_STARTED,
+                           f"the default handler to start for {last_opened}", unless=host.gone)
+            else:
+                # This window may launch nothing that would show the handlers at work.
+                time.sleep(SETTLE)
             run = Run(dict(zip([c.id for c in cases], report)), dialogs, handlers.opened(),
                       desktop.shown_items(), x11.title(window), leftover, window)
         except BaseException:
@@ -229,7 +234,7 @@ def _answer_next(session, x11, host, seen, case):
 @pytest.fixture(scope="module")
 def main_run(bridge_host_binary, running_standins, tmp_path_factory):
     return _host_run("main", MAIN_CASES, bridge_host_binary, running_standins,
-                     tmp_path_factory.mktemp("bridge-main"), expect_opened=len(OPENED))
+                     tmp_path_factory.mktemp("bridge-main"), last_opened=LAST.step[2]["url"])
 
 
 def _matches(result, expect):
@@ -335,3 +340,29 @@ def test_other_window_dialogs_and_links_do_nothing(other_run):
     assert other_run.leftover == [other_run.window], "a dialog or window opened"
     assert other_run.opened == []
     assert other_run.revealed == []
+
+
+# --- events and navigation ------------------------------------------------
+
+def test_events_queued_for_a_page_are_dropped_when_the_window_moves_on(
+        bridge_host_binary, running_standins, tmp_path):
+    running_standins.reset()
+    with XSession(tmp_path / "x") as session:
+        host = client_mod.Client(bridge_host_binary, client_mod.Profile(tmp_path / "user"), session.env,
+                                 logdir=tmp_path / "logs",
+                                 args=bridge_probe.host_args("main", f"{bridge_probe.LOCAL_ORIGIN}/events.html?stay"))
+        host.start()
+        try:
+            reports = {kind: bridge_probe.wait_report(running_standins, PROBE_DONE, since=host.started_at,
+                                                      unless=host.gone, kind=kind)
+                       for kind in ("stay", "leave", "next")}
+        except BaseException:
+            artifacts.print_diagnostics(host, session, tmp_path)
+            host.kill()
+            raise
+        host.finish()
+    # The page that stays drains what was queued for it while it held its drain back.
+    assert reports["stay"] == {"kind": "stay", "heard": ["heard", "kept"]}
+    assert reports["leave"] == {"kind": "leave", "heard": []}
+    # The next page's listener has the same callback number, and hears only its own event.
+    assert reports["next"] == {"kind": "next", "stale": [], "heard": ["fresh"]}

@@ -291,14 +291,14 @@ SIZED = [(CAP, {"ok": True, "length": CAP - len('{"paths":[""]}')}),
          (CAP + 1, {"ok": False, "error": TOO_LARGE, "type": "string"}),
          (2 * MIB, {"ok": False, "error": TOO_LARGE, "type": "string"}),
          (64 * MIB, {"ok": False, "error": TOO_LARGE, "type": "string"})]
-# The engine carries every body that its content rules let through (the app's
-# own page's, or any before the rules are compiled) into the client's process
-# before the bridge sees the request, and holds it there about twice over
-# (WebKitGTK 2.50): that much is not the bridge's. A body the bridge read
-# whole, as it once did, came to three times its size and more. Bodies that
-# the rules stop never get there (test_bridge_bodies.py).
-ENGINE_COPIES = 2.5
-SLACK = 32 * MIB
+# The engine carries every body that its content rules let through into the
+# client's process before the client sees the request, and how many copies it
+# keeps there differs between engine versions. So the bound is the growth
+# for the same bodies posted to the app's own pages, whose handler never
+# reads a body, measured in this module. A client that copied a body it
+# refuses would hold the largest one once more at its peak: MARGIN is half
+# of that.
+MARGIN = max(FLOOD_SIZES) // 2
 
 
 def memory(pid):
@@ -381,21 +381,31 @@ def _growth(flood):
     return {name: flood.after[name] - flood.before[name] for name in ("VmRSS", "VmHWM")}
 
 
-def _within_engine_share(flood, sent):
+@pytest.fixture(scope="module")
+def engine_share(bridge_host_binary, running_standins, tmp_path_factory):
+    steps = [["await", f"https://{service_site.HOST}{GO}"],
+             *[["post", "/probe.html", size] for size, _ in SIZED]]
+    flood = _flood_run(bridge_host_binary, running_standins, tmp_path_factory.mktemp("engine-share"),
+                       bridge_probe.probe_url(steps), None)
+    assert flood.results == [{"ok": True}] + [{"status": 200}] * len(SIZED), flood.results
+    return _growth(flood)
+
+
+def _within_engine_share(flood, reference):
     growth = _growth(flood)
-    bound = ENGINE_COPIES * sent + SLACK
-    assert max(growth.values()) < bound, {"growth": growth, "bound": bound, "sent": sent}
+    bound = {name: reference[name] + MARGIN for name in growth}
+    assert all(growth[name] < bound[name] for name in growth), {"growth": growth, "bound": bound}
 
 
-def test_service_page_bodies_are_refused_unread(service_flood):
+def test_service_page_bodies_are_refused_unread(service_flood, engine_share):
     kept_out_answers = ({"status": 400, "body": json.dumps(refused("plugin:path|join")["error"])},
                         {"failed": STOPPED})
     assert len(service_flood.results) == len(FLOOD_SIZES)
     assert all(result in kept_out_answers for result in service_flood.results), service_flood.results
-    _within_engine_share(service_flood, sum(FLOOD_SIZES))
+    _within_engine_share(service_flood, engine_share)
 
 
-def test_app_page_bodies_over_the_cap_are_refused(app_flood):
+def test_app_page_bodies_over_the_cap_are_refused(app_flood, engine_share):
     assert app_flood.results[:2] == [{"ok": True}] * 2, "the page did not wait for the test"
     assert app_flood.results[2:] == [expected for _, expected in SIZED]
-    _within_engine_share(app_flood, sum(size for size, _ in SIZED))
+    _within_engine_share(app_flood, engine_share)

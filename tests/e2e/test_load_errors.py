@@ -15,7 +15,7 @@ import pytest
 from harness import sandbox as sandbox_mod
 from harness import service_site
 from harness.desktop.accessibility import AccessibilityError
-from harness.limits import ERROR_PAGE, PAGE_LOADED, PROBE_DONE, RETRIED, SETTLE, WINDOW_MAPPED
+from harness.limits import ERROR_PAGE, PAGE_LOADED, PROBE_DONE, RETRIED, WINDOW_MAPPED
 from harness.tls_server import Reply
 from harness.waiting import wait_until
 
@@ -162,9 +162,16 @@ def test_certificate_error_has_no_way_past(start, accessibility, standins):
     standins.tls_failures.wait_for(lambda f: f.sni == HOST and f.at >= pressed, ERROR_PAGE,
                                    "the retry's handshake", unless=client.gone)
     wait_error_page(accessibility, client, "certificate")
-    time.sleep(SETTLE)  # a client that let the page through would fetch it meanwhile
-    assert standins.service_requests() == [], "fetched from a server whose certificate was refused"
     assert read_page(accessibility, client).says("certificate")
+
+    # Once the certificate is trusted, the same button brings the page: a
+    # client that had let the refused one through would have asked before.
+    trusted = time.monotonic()
+    standins.use_trusted_certificates(HOST)
+    press_retry(accessibility, client)
+    standins.wait_page_loaded(since=trusted, unless=client.gone)
+    early = [r for r in standins.service_requests() if r.at < trusted]
+    assert early == [], "fetched from a server whose certificate was refused"
 
 
 def test_retry_button_brings_the_service_back(start, accessibility, sandbox, standins):

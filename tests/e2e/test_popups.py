@@ -18,7 +18,7 @@ from harness import artifacts, bridge_probe, service_site
 from harness.bridge_probe import HOST_TITLE
 from harness.desktop import client as client_mod, user_input
 from harness.limits import (DOWNLOADS_DONE, PAGE_LOADED, POPUP_SHOWN, PROBE_DONE, SECOND_START,
-                            SETTLE, WINDOW_CLOSED, WINDOW_MAPPED, WM_REACTION)
+                            WINDOW_CLOSED, WINDOW_MAPPED, WM_REACTION)
 from harness.desktop.x11 import X11, Rect
 from harness.desktop.xsession import XSession
 from harness.permission_catalog import invoke_every_granted, not_refused, refused
@@ -235,12 +235,13 @@ def _play(s):
     standins.wait_page_loaded(PAGE_LOADED, since=client.started_at, unless=client.gone)
     unprompted = s.report("unprompted", client.started_at)
     s.click_button(main, LINK, MIDDLE_BUTTON)
-    after_middle_click = x11.client_windows_after({main}, SETTLE)
 
     since = time.monotonic()
     s.click_button(main, OPEN)
     opened = s.report("opened", since)
     first = s.popup(POPUP_TITLE, {main}, since, SERVICE + "popup")
+    # The next click's popup is there, so a window for the middle click would be too.
+    after_middle_click = [w for w in x11.client_windows() if w != first.window]
     x11.wait_for(lambda: _content_size(x11, first.window) == POPUP_SIZE, WM_REACTION,
                  f"the popup's content size {POPUP_SIZE}", unless=client.gone)
     first = Popup(first.window, first.title, _content_size(x11, first.window), first.ready)

@@ -19,6 +19,7 @@ the service stand-in's PROBE_REPORT. Steps and results:
     ["sized", wire, bytes]  -> the invoke's result for arguments {paths: ["aaa..."]} of exactly
                                that many bytes, a successful value given as {ok: true, length}
     ["await", url]          -> {ok}: a GET of url (to the stand-in: answered when the test says)
+    ["post", path, bytes]   -> {status}: a POST of that many bytes to one of the app's own pages
 """
 import json
 from pathlib import Path

@@ -51,6 +51,10 @@ class StandIns:
         """Certificates from the CA the client does not trust, for `host` or both sites."""
         self._server.use_authority(self._pki.untrusted, hosts=host and [host])
 
+    def use_trusted_certificates(self, host=None):
+        """Certificates from the CA the client trusts again, for `host` or both sites."""
+        self._server.use_authority(self._pki.trusted, hosts=host and [host])
+
     def use_legacy_tls(self):
         """Both sites speak only TLS 1.0 and 1.1 (until reset)."""
         self._server.use_legacy_tls()
