@@ -6,7 +6,8 @@ from typing import Callable, NamedTuple
 import pytest
 
 from harness import bridge_probe
-from harness import sandbox as sandbox_mod
+# The hooks and session fixtures every stage shares.
+from harness.pytest_base import pytest_configure, pytest_runtest_makereport, running_standins, sandbox  # noqa: F401
 from harness.desktop import client as client_mod, update_prompt
 from harness.desktop.accessibility import Accessibility
 from harness.desktop.browser import FakeBrowser
@@ -16,34 +17,9 @@ from harness.limits import COMMAND, PAGE_LOADED, WINDOW_MAPPED
 from harness.standins import StandIns
 
 
-def pytest_configure(config):
-    # Other pytest runs on this machine prune the shared /tmp/pytest-of-<user>;
-    # keep ours on the sandbox's private tmpfs unless --basetemp says otherwise.
-    if config.option.basetemp is None:
-        try:
-            config.option.basetemp = str(sandbox_mod.current().state / "pytest")
-        except RuntimeError:
-            pass  # reported by the sandbox fixture
-
-
-@pytest.hookimpl(hookwrapper=True)
-def pytest_runtest_makereport(item, call):
-    outcome = yield
-    report = outcome.get_result()
-    setattr(item, f"report_{report.when}", report)
-
-
 def failed(request):
     return any(getattr(request.node, f"report_{when}", None) is not None
                and getattr(request.node, f"report_{when}").failed for when in ("setup", "call"))
-
-
-@pytest.fixture(scope="session")
-def sandbox():
-    try:
-        return sandbox_mod.current()
-    except RuntimeError as error:
-        pytest.exit(str(error), returncode=4)
 
 
 @pytest.fixture(scope="session")
@@ -60,12 +36,6 @@ def bridge_host_binary():
         return bridge_probe.host_binary_from_env()
     except RuntimeError as error:
         pytest.exit(str(error), returncode=4)
-
-
-@pytest.fixture(scope="session")
-def running_standins(sandbox):
-    with StandIns(sandbox.pki) as standins:
-        yield standins
 
 
 @pytest.fixture

@@ -11,7 +11,8 @@ import pytest
 # The icon files' readers, shared with the resource tests.
 sys.path.append(str(Path(__file__).resolve().parents[2] / "resources"))
 
-from harness import sandbox as sandbox_mod
+# The hooks and session fixtures every stage shares.
+from harness.pytest_base import pytest_configure, pytest_runtest_makereport, running_standins, sandbox  # noqa: F401
 from harness.desktop.x11 import X11
 from harness.desktop.xsession import SCREEN, XSession
 from harness.program import Program
@@ -22,36 +23,6 @@ from wine.prefix import WinePrefix, windows_path
 from wine.runtime_log import FAIL_ENV, LOG_ENV, RuntimeLog
 
 ARTIFACTS_ENV = "ORVELA_ARTIFACTS"
-
-
-def pytest_configure(config):
-    # Keep test files on the sandbox's private tmpfs, as the Linux stage does.
-    if config.option.basetemp is None:
-        try:
-            config.option.basetemp = str(sandbox_mod.current().state / "pytest")
-        except RuntimeError:
-            pass  # reported by the sandbox fixture
-
-
-@pytest.hookimpl(hookwrapper=True)
-def pytest_runtest_makereport(item, call):
-    outcome = yield
-    report = outcome.get_result()
-    setattr(item, f"report_{report.when}", report)
-
-
-@pytest.fixture(scope="session")
-def sandbox():
-    try:
-        return sandbox_mod.current()
-    except RuntimeError as error:
-        pytest.exit(str(error), returncode=4)
-
-
-@pytest.fixture(scope="session")
-def running_standins(sandbox):
-    with StandIns(sandbox.pki) as standins:
-        yield standins
 
 
 @dataclass
