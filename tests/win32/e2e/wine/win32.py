@@ -5,23 +5,13 @@ coordinates are the X root window's."""
 import json
 from dataclasses import dataclass
 
+from harness.desktop.x11 import Rect
+
 from .install import WINDOW_READER_ENV, file_from_env
 
 SS_ICON = 0x3
 SW_SHOWMAXIMIZED = 3
 IDCLOSE = 8
-
-
-@dataclass(frozen=True)
-class Rect:
-    x: int
-    y: int
-    width: int
-    height: int
-
-    @property
-    def centre(self):
-        return (self.x + self.width // 2, self.y + self.height // 2)
 
 
 @dataclass(frozen=True)
