@@ -3,9 +3,9 @@
 #include "main/winhttp/winhttp.handles.hpp"
 #include "main/winhttp/winhttp.proxy.hpp"
 #include "main/winhttp/winhttp.request.hpp"
-#include "main/winhttp/winhttp.text.hpp"
 
 #include "shell/url.hpp"
+#include "shell/win32/win32.text.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -13,6 +13,9 @@
 
 namespace orvela {
 namespace {
+
+using shell::win32::narrow;
+using shell::win32::widen;
 
 using Clock = std::chrono::steady_clock;
 
