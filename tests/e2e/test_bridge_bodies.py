@@ -9,14 +9,13 @@ then waits for the test to read the client's memory, then sends the bodies.
 """
 import json
 import threading
-import time
 from pathlib import Path
 
 import pytest
 
 from harness import bridge_probe, service_site, update_site
 from harness.desktop import client as client_mod
-from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
+from harness.limits import PROBE_DONE, WINDOW_MAPPED
 from harness.tls_server import Reply
 
 MIB = 1 << 20
@@ -24,11 +23,11 @@ BODY = 256 * MIB
 SLACK = 32 * MIB
 GO = "/__go"  # answered once the test has read the client's memory
 FRAME = "/frame"
+RULES_PROBE = "/rules-probe"
 SERVICE = f"https://{service_site.HOST}"
 
-_FLOOD = """
-<script>
-(async () => {
+# Sends small requests until the engine stops one, then reports "ready".
+_UNTIL_STOPPED = """
   const endpoint = "orvela-ipc://localhost/" + encodeURIComponent("plugin:path|join");
   const report = (kind, facts) => fetch("__SERVICE____REPORT__", {
       method: "POST", mode: "no-cors", body: JSON.stringify(Object.assign({kind}, facts))});
@@ -48,18 +47,32 @@ _FLOOD = """
     await pause(100);
   }
   await report("ready", {first});
+"""
+
+# Then waits for the test and sends the bodies.
+_FLOOD = """
   await fetch("__SERVICE____GO__", {mode: "no-cors", cache: "no-store"});
   const body = "a".repeat(__BODY__);
   const results = await Promise.all(Array.from({length: __COUNT__}, () => post(body)));
   report("flooded", {results});
-})();
-</script>
 """
 
 
+def page_script(body):
+    script = f"<script>(async () => {{{body}}})();</script>"
+    return (script.replace("__SERVICE__", SERVICE).replace("__REPORT__", service_site.PROBE_REPORT)
+            .replace("__GO__", GO).replace("__BODY__", str(BODY)))
+
+
 def flood_script(count):
-    return (_FLOOD.replace("__SERVICE__", SERVICE).replace("__REPORT__", service_site.PROBE_REPORT)
-            .replace("__GO__", GO).replace("__BODY__", str(BODY)).replace("__COUNT__", str(count)))
+    return page_script(_UNTIL_STOPPED + _FLOOD.replace("__COUNT__", str(count)))
+
+
+def wait_rules_in_place(standins, process):
+    """Returns once a page's request was stopped by the engine's rules."""
+    ready = bridge_probe.wait_report(standins, PROBE_DONE, since=process.started_at,
+                                     unless=process.gone, kind="ready")
+    assert "stopped" in ready["first"], f"the engine let the request through: {ready}"
 
 
 def peak(pid):
@@ -96,9 +109,7 @@ def test_bodies_stop_in_the_page(case, launch, x11, standins):
     client = launch()
     try:
         x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
-        ready = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
-                                         unless=client.gone, kind="ready")
-        assert "stopped" in ready["first"], f"the engine let the request through: {ready}"
+        wait_rules_in_place(standins, client)
         standins.wait_for_request(service_site.HOST, "GET", GO, PROBE_DONE,
                                   since=client.started_at, unless=client.gone)
         before = peak(client.pid)
@@ -114,23 +125,25 @@ def test_bodies_stop_in_the_page(case, launch, x11, standins):
 
 
 def test_the_apps_own_page_keeps_its_bridge(bridge_host_binary, xsession, profile, standins, tmp_path):
-    """The same rules in the test host, whose "main" shows the app's page: it is answered."""
+    """The same rules in the test host, whose "main" shows the app's page: it is answered,
+    once a frame of the service in that page had its request stopped by them."""
+    standins.service.serve(RULES_PROBE, lambda _request: Reply(
+        200, f"<!doctype html><body>{page_script(_UNTIL_STOPPED)}</body>".encode(),
+        (("Content-Type", "text/html; charset=utf-8"), ("Cache-Control", "no-store"))))
     gate = threading.Event()
 
     def answer_go(_request):
         gate.wait(PROBE_DONE)
         return Reply(204, headers=(("Access-Control-Allow-Origin", "*"), ("Cache-Control", "no-store")))
     standins.service.serve(GO, answer_go)
-    steps = [["await", f"{SERVICE}{GO}"], ["invoke", "plugin:app|name", {}],
+    steps = [["embed", f"{SERVICE}{RULES_PROBE}"], ["await", f"{SERVICE}{GO}"],
+             ["invoke", "plugin:app|name", {}],
              ["sized", "plugin:path|join", 64 * 1024]]
     host = client_mod.Client(bridge_host_binary, profile, xsession.env, logdir=tmp_path / "logs",
                              args=bridge_probe.host_args("main", bridge_probe.probe_url(steps)))
     host.start()
     try:
-        standins.wait_for_request(service_site.HOST, "GET", GO, PROBE_DONE,
-                                  since=host.started_at, unless=host.gone)
-        # The rules compile in milliseconds; past this they are surely in place.
-        time.sleep(SETTLE)
+        wait_rules_in_place(standins, host)
         gate.set()
         results = bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at,
                                            unless=host.gone, where=lambda r: isinstance(r, list))
@@ -140,5 +153,5 @@ def test_the_apps_own_page_keeps_its_bridge(bridge_host_binary, xsession, profil
     finally:
         gate.set()
     host.finish()
-    assert results[1:] == [{"ok": True, "value": "TarvikOrvela2.0"},
+    assert results[2:] == [{"ok": True, "value": "TarvikOrvela2.0"},
                            {"ok": True, "length": 64 * 1024 - len('{"paths":[""]}')}]

@@ -20,6 +20,7 @@ the service stand-in's PROBE_REPORT. Steps and results:
                                that many bytes, a successful value given as {ok: true, length}
     ["await", url]          -> {ok}: a GET of url (to the stand-in: answered when the test says)
     ["post", path, bytes]   -> {status}: a POST of that many bytes to one of the app's own pages
+    ["embed", url]          -> {embedded: true}: a child frame of url, left to run by itself
 """
 import json
 from pathlib import Path
