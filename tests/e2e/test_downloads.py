@@ -6,10 +6,15 @@ from frames of another origin (the update stand-in's host, www.tarvik.com),
 and from that other site once the service led the main window to it; and
 transfers cut short. The desktop's notification service and file manager are stand-ins on the
 test's session bus that record what they are asked.
+
+"Nothing else happened" is read after a last download, which the page starts
+only once the test has seen what it waits for. When its outcome is heard, the
+client has been through its downloads once more, so whatever the others were
+still to cause has come.
 """
 import os
 import subprocess
-import time
+import threading
 from pathlib import Path
 from urllib.parse import quote
 
@@ -19,7 +24,7 @@ from harness import bridge_probe, service_site, update_site
 from harness.desktop import user_input
 from harness.desktop.browser import FakeBrowser
 from harness.desktop.bus_standins import DesktopBus
-from harness.limits import BROWSER_STARTED, COMMAND, DOWNLOADS_DONE, PROBE_DONE, REVEALED, SETTLE
+from harness.limits import BROWSER_STARTED, COMMAND, DOWNLOADS_DONE, PROBE_DONE, REVEALED
 from harness.tls_server import Reply
 from harness.waiting import wait_until
 
@@ -96,6 +101,55 @@ def markup_escaped(text):
     return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
 
 
+LAST = ("last.txt", b"the last download\n")
+
+
+class LastDownload:
+    """The download a page starts once the test says.
+
+    The page asks for it every quarter second from its load on; the server
+    answers "nothing" until released, then the attachment once. So it starts
+    after whatever the page did before, even a navigation that stopped the
+    page's loads in flight.
+    """
+
+    PATH = "/export/last"
+
+    def __init__(self, service):
+        self._lock = threading.Lock()
+        self._released = self._given = False
+
+        def answer(request):
+            with self._lock:
+                give = self._released and not self._given
+                self._given |= give
+            if give:
+                return attachment(f'attachment; filename="{LAST[0]}"', LAST[1])(request)
+            return Reply(204, headers=(("Cache-Control", "no-store"),))
+        service.serve(self.PATH, answer)
+
+    def markup(self, origin=""):
+        return on_load(f'let asked = 0; setInterval(() => {{ const frame = document.createElement("iframe");'
+                       f' frame.hidden = true; frame.src = "{origin}{self.PATH}?" + ++asked;'
+                       ' document.querySelector("iframe.last")?.remove(); frame.className = "last";'
+                       ' document.body.append(frame); }, 250);')
+
+    def release(self):
+        with self._lock:
+            self._released = True
+
+    def finish(self, desktop, summary, count, client):
+        """Releases it and returns every notice, once `count` of `summary` (its own among them) came."""
+        self.release()
+        desktop.wait_notices(summary, count, DOWNLOADS_DONE, unless=client.gone)
+        return desktop.notices()
+
+
+@pytest.fixture
+def last_download(standins):
+    return LastDownload(standins.service)
+
+
 @pytest.fixture
 def desktop(xsession, tmp_path):
     """Notification service and file manager stand-ins on the test's session bus."""
@@ -121,7 +175,7 @@ NAMED = [
 
 
 def test_attachments_get_plain_free_names_and_touch_nothing_else(start_client, standins, profile,
-                                                                   desktop):
+                                                                   desktop, last_download):
     downloads = profile.home / "Downloads"
     downloads.mkdir()
     (downloads / "victim.txt").write_bytes(b"the user's own file\n")
@@ -131,7 +185,7 @@ def test_attachments_get_plain_free_names_and_touch_nothing_else(start_client, s
     for i, (disposition, _) in enumerate(NAMED):
         standins.service.serve(f"/export/{i}", attachment(disposition, bodies[i]))
         frames += f'<iframe hidden src="/export/{i}"></iframe>'
-    standins.service.use_page(service_site.with_body(frames))
+    standins.service.use_page(service_site.with_body(frames + last_download.markup()))
     before = snapshot(profile.home)
 
     client = start_client().client
@@ -155,13 +209,14 @@ def test_attachments_get_plain_free_names_and_touch_nothing_else(start_client, s
         wait_until(lambda: [uri] in desktop.shown_items(), REVEALED, f"{name} shown in the file manager",
                    unless=client.gone)
 
-    time.sleep(SETTLE)
+    assert len(last_download.finish(desktop, FINISHED, len(NAMED) + 1, client)) == len(NAMED) + 1
     assert changes(before, snapshot(profile.home)) == {
-        f"Downloads/{name}": ("file", saved[name]) for name in names}
-    assert len(desktop.notices()) == len(NAMED)
+        **{f"Downloads/{name}": ("file", saved[name]) for name in names},
+        f"Downloads/{LAST[0]}": ("file", LAST[1])}
 
 
-def test_frames_of_another_origin_may_not_download(start_client, standins, profile, desktop):
+def test_frames_of_another_origin_may_not_download(start_client, standins, profile, desktop,
+                                                   last_download):
     downloads = profile.home / "Downloads"
     downloads.mkdir()
     (downloads / "report.pdf").write_bytes(b"the user's own report\n")
@@ -175,7 +230,7 @@ def test_frames_of_another_origin_may_not_download(start_client, standins, profi
         '<iframe hidden src="/export/own"></iframe>'  # the service's own: saved
         f'<iframe hidden src="{OTHER}/export"></iframe>'  # refused, as are the next two
         f'<iframe src="{OTHER}/blob-link"></iframe>'
-        f'<iframe src="{OTHER}/own-link"></iframe>'))
+        f'<iframe src="{OTHER}/own-link"></iframe>' + last_download.markup()))
     before = snapshot(profile.home)
 
     client = start_client().client
@@ -183,10 +238,11 @@ def test_frames_of_another_origin_may_not_download(start_client, standins, profi
     wait_saved(downloads, ["report.pdf", "own-frame.txt"], client)
     desktop.wait_notices(FINISHED, 1, DOWNLOADS_DONE, unless=client.gone)
 
-    time.sleep(SETTLE)
+    notices = last_download.finish(desktop, FINISHED, 2, client)
     assert [notice.body for notice in blocked] == [OTHER] * 3
-    assert len(desktop.notices(BLOCKED)) == 3
-    assert changes(before, snapshot(profile.home)) == {"Downloads/own-frame.txt": ("file", b"ours\n")}
+    assert len(notices) == 5
+    assert changes(before, snapshot(profile.home)) == {"Downloads/own-frame.txt": ("file", b"ours\n"),
+                                                       f"Downloads/{LAST[0]}": ("file", LAST[1])}
 
 
 @pytest.mark.parametrize("markup, saved, blocked_body", [
@@ -202,61 +258,66 @@ def test_frames_of_another_origin_may_not_download(start_client, standins, profi
                          f'\'<iframe src="{OTHER}/navigate-top"></iframe>\');'), None, OTHER,
                  id="a frame of another origin navigates the page to its attachment"),
 ])
-def test_downloads_through_the_main_frame(start_client, standins, profile, desktop, markup, saved,
-                                         blocked_body):
+def test_downloads_through_the_main_frame(start_client, standins, profile, desktop, last_download,
+                                         markup, saved, blocked_body):
     standins.service.serve("/export/main", attachment('attachment; filename="main.txt"', b"main\n"))
     standins.update.scenario = update_site.by_path({
         "/export": attachment('attachment; filename="evil.txt"', b"evil\n"),
         "/navigate-top": html(on_load(f'top.location.href = "{OTHER}/export";')),
     })
-    standins.service.use_page(service_site.with_body(markup))
+    standins.service.use_page(service_site.with_body(markup + last_download.markup()))
     before = snapshot(profile.home)
 
     client = start_client().client
+    expected = {"Downloads": ("dir",), f"Downloads/{LAST[0]}": ("file", LAST[1])}
     if saved:
         name, content = saved
         desktop.wait_notices(FINISHED, 1, DOWNLOADS_DONE, unless=client.gone)
-        expected = {"Downloads": ("dir",), f"Downloads/{name}": ("file", content)}
+        expected[f"Downloads/{name}"] = ("file", content)
     else:
         blocked = desktop.wait_notices(BLOCKED, 1, DOWNLOADS_DONE, unless=client.gone)
         assert [notice.body for notice in blocked] == [blocked_body]
-        expected = {}
 
-    time.sleep(SETTLE)
+    assert len(last_download.finish(desktop, FINISHED, 2 if saved else 1, client)) == 2
     assert changes(before, snapshot(profile.home)) == expected
-    assert len(desktop.notices()) == 1
 
 
-def test_a_transfer_cut_short_leaves_no_file(start_client, standins, profile, desktop):
+def test_a_transfer_cut_short_leaves_no_file(start_client, standins, profile, desktop, last_download):
     body = bytes(range(256)) * 400
     standins.service.serve("/export/cut", attachment('attachment; filename="cut.bin"', body,
                                                      cut_after=len(body) // 3))
-    standins.service.use_page(service_site.with_body(on_load('location.href = "/export/cut";')))
+    standins.service.use_page(service_site.with_body(on_load('location.href = "/export/cut";')
+                                                     + last_download.markup()))
     before = snapshot(profile.home)
 
     client = start_client().client
     failed = desktop.wait_notices(FAILED, 1, DOWNLOADS_DONE, unless=client.gone)
 
-    time.sleep(SETTLE)
+    assert len(last_download.finish(desktop, FINISHED, 1, client)) == 2
     assert [notice.body for notice in failed] == ["cut.bin"]
-    # The folder was made for the download; the partial file is gone with it.
-    assert changes(before, snapshot(profile.home)) == {"Downloads": ("dir",)}
-    assert len(desktop.notices()) == 1
+    # The partial file is gone: only the last download is there.
+    assert changes(before, snapshot(profile.home)) == {"Downloads": ("dir",),
+                                                       f"Downloads/{LAST[0]}": ("file", LAST[1])}
 
 
-def test_without_a_notification_service_the_file_is_saved_quietly(start_client, standins, profile):
+def test_without_a_notification_service_the_file_is_saved_quietly(start_client, standins, profile,
+                                                                   last_download):
     # The desktop's own download folder, which does not exist yet.
     (profile.config / "user-dirs.dirs").write_text('XDG_DOWNLOAD_DIR="$HOME/导出/月报"\n')
     standins.service.serve("/export/main", attachment('attachment; filename="main.txt"', b"main\n"))
-    standins.service.use_page(service_site.with_body(on_load('location.href = "/export/main";')))
+    standins.service.use_page(service_site.with_body(on_load('location.href = "/export/main";')
+                                                     + last_download.markup()))
     before = snapshot(profile.home)
 
     client = start_client().client
-    wait_saved(profile.home / "导出" / "月报", ["main.txt"], client)
+    folder = profile.home / "导出" / "月报"
+    wait_saved(folder, ["main.txt"], client)
+    last_download.release()
+    wait_saved(folder, ["main.txt", LAST[0]], client)
 
-    time.sleep(SETTLE)
     assert changes(before, snapshot(profile.home)) == {
-        "导出": ("dir",), "导出/月报": ("dir",), "导出/月报/main.txt": ("file", b"main\n")}
+        "导出": ("dir",), "导出/月报": ("dir",), "导出/月报/main.txt": ("file", b"main\n"),
+        f"导出/月报/{LAST[0]}": ("file", LAST[1])}
     assert client.stderr == b""
 
 
@@ -292,7 +353,7 @@ ROUTES = {
 
 @pytest.mark.parametrize("route", ROUTES)
 def test_another_site_in_the_window_saves_nothing(start_client, standins, profile, desktop, xsession,
-                                                  x11, route):
+                                                  x11, last_download, route):
     service_page, pages, needs_click = ROUTES[route]
     standins.service.serve("/export/own", attachment('attachment; filename="own.txt"', b"ours\n"))
     standins.update.scenario = update_site.by_path({
@@ -301,7 +362,8 @@ def test_another_site_in_the_window_saves_nothing(start_client, standins, profil
         # its own attachment in a frame, and the service's export.
         "/site": html(click_link(BLOB, "blob.txt")
                       + '<iframe hidden src="/export"></iframe>'
-                      + f'<iframe hidden src="{SERVICE}/export/own"></iframe>'),
+                      + f'<iframe hidden src="{SERVICE}/export/own"></iframe>'
+                      + last_download.markup(SERVICE)),
         "/export": attachment('attachment; filename="report.pdf"', b"not the user's\n"),
     })
     standins.service.use_page(service_site.with_body(service_page))
@@ -314,11 +376,11 @@ def test_another_site_in_the_window_saves_nothing(start_client, standins, profil
                                  kind="ready")
         area = x11.geometry(started.window)
         user_input.click(xsession.display, area.x + area.width // 2, area.y + area.height // 2)
-    blocked = desktop.wait_notices(BLOCKED, 3, DOWNLOADS_DONE, unless=client.gone)
+    desktop.wait_notices(BLOCKED, 3, DOWNLOADS_DONE, unless=client.gone)
 
-    time.sleep(SETTLE)
-    assert [notice.body for notice in blocked] == [OTHER] * 3
-    assert len(desktop.notices()) == 3
+    # The last one is the service's, refused too while the other site is shown.
+    notices = last_download.finish(desktop, BLOCKED, 4, client)
+    assert [(notice.summary, notice.body) for notice in notices] == [(BLOCKED, OTHER)] * 4
     assert changes(before, snapshot(profile.home)) == {}
 
 
@@ -333,22 +395,23 @@ CUT_OFF = [
 ]
 
 
-def test_transfers_that_are_not_known_whole_leave_no_file(start_client, standins, profile, desktop):
+def test_transfers_that_are_not_known_whole_leave_no_file(start_client, standins, profile, desktop,
+                                                          last_download):
     body = bytes(range(256)) * 400
     frames = ""
     for i, (_what, reply, name) in enumerate(CUT_OFF):
         standins.service.serve(f"/export/{i}", attachment(f'attachment; filename="{name}"', body[:100000], **reply))
         frames += f'<iframe hidden src="/export/{i}"></iframe>'
-    standins.service.use_page(service_site.with_body(frames))
+    standins.service.use_page(service_site.with_body(frames + last_download.markup()))
     before = snapshot(profile.home)
 
     client = start_client().client
     failed = desktop.wait_notices(FAILED, len(CUT_OFF), DOWNLOADS_DONE, unless=client.gone)
 
-    time.sleep(SETTLE)
+    assert len(last_download.finish(desktop, FINISHED, 1, client)) == len(CUT_OFF) + 1
     assert sorted(notice.body for notice in failed) == sorted(name for _, _, name in CUT_OFF)
-    assert changes(before, snapshot(profile.home)) == {"Downloads": ("dir",)}
-    assert len(desktop.notices()) == len(CUT_OFF)
+    assert changes(before, snapshot(profile.home)) == {"Downloads": ("dir",),
+                                                       f"Downloads/{LAST[0]}": ("file", LAST[1])}
 
 
 def test_nothing_downloaded_is_opened_or_run(start_client, standins, profile, desktop, tmp_path):
