@@ -1,29 +1,24 @@
 """The page is only shown from a server whose certificate the system trusts; pages and
 the update check speak TLS 1.2 or newer."""
 import subprocess
-import time
 
 import pytest
 
 from harness import service_site, update_site
-from harness.limits import COMMAND, ERROR_PAGE, PAGE_LOADED, SETTLE, UPDATE_REQUEST, WINDOW_MAPPED
+from harness.limits import COMMAND, ERROR_PAGE, UPDATE_REQUEST, WINDOW_MAPPED
 from harness.processes import BUBBLEWRAP
 from harness.waiting import wait_until
-from test_load_errors import shown_page
+from test_load_errors import shown_page, wait_error_page
 
 
-def test_untrusted_certificate_is_refused(standins, launch, x11):
+def test_untrusted_certificate_is_refused(standins, launch, x11, accessibility):
     standins.use_untrusted_certificates()
-    client = launch()
+    client = launch(tuning={})  # readable by assistive technology
     x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
-
-    def contact():
-        return (standins.tls_failures.snapshot(lambda f: f.sni == service_site.HOST)
-                or standins.service_requests())
-    wait_until(contact, PAGE_LOADED, "the client to contact the service", unless=client.gone)
-    time.sleep(SETTLE)  # a client ignoring the refusal would ask again meanwhile
+    # The client's last word on the load: its page for a refused certificate.
+    wait_error_page(accessibility, client, "certificate")
+    assert standins.tls_failures.snapshot(lambda f: f.sni == service_site.HOST)
     assert standins.service_requests() == [], "fetched from an untrusted server"
-    assert client.running()
 
 
 # Lets OpenSSL clients that keep its defaults speak TLS 1.0 and 1.1 again.
@@ -56,10 +51,10 @@ def test_update_check_refuses_tls_below_1_2(standins, launch, x11, tmp_path):
     standins.tls_failures.wait_for(
         lambda f: f.sni == update_site.HOST and f.at >= client.started_at, UPDATE_REQUEST,
         "the update check's handshake to fail", unless=client.gone)
-    time.sleep(SETTLE)  # a client that gave in would ask again meanwhile
+    # A client that gave in would ask again before it ends: it is ended and then read.
+    client.end()
     assert standins.requests.snapshot(
         lambda r: r.host == update_site.HOST and r.at >= client.started_at) == []
-    assert client.running()
 
 
 @pytest.mark.parametrize("sandboxed", [True, False], ids=["sandboxed", "unsandboxed"])
