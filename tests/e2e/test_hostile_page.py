@@ -25,12 +25,13 @@ from harness.bridge_probe import HOST_TITLE, LOCAL_ORIGIN
 from harness.desktop import client as client_mod, user_input
 from harness.desktop.x11 import X11
 from harness.desktop.xsession import XSession
-from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
+from harness.limits import POPUP_SHOWN, PROBE_DONE, WINDOW_MAPPED
 from harness.permission_catalog import STOPPED, kept_out, refused
 from harness.tls_server import Reply
 
 SERVICE = f"https://{service_site.HOST}/"
 TO_APP = "/to-app"      # the service's redirect to the app's probe
+CONTROL = "/control"    # a page of the service that the click opens after the app's popup
 GO = "/__go"            # answered once the test has read the host's memory
 RAN = "/__ran"          # a probe that runs asks for this first, its tag as the query
 CAP = 1 << 20
@@ -117,7 +118,9 @@ _HOSTILE = """
 
   document.getElementById("open").addEventListener("click", async () => {
     const opened = window.open(probes.popup, "_blank", "width=400,height=300");
-    await report("clicked", {opened: opened !== null});
+    // The control: a popup of the service, from the same click, does open.
+    const control = window.open("__CONTROL__", "_blank", "width=300,height=200");
+    await report("clicked", {opened: opened !== null, control: control !== null});
     // Each attempt leaves this page in place, or a probe reports from "main".
     const attempts = [
       ["location", () => { location.href = probes.location; }],
@@ -147,7 +150,8 @@ def hostile_page():
               .replace("__APP__", json.dumps(LOCAL_ORIGIN))
               .replace("__REPORT__", service_site.PROBE_REPORT)
               .replace("__IPC__", "orvela-ipc://localhost/")
-              .replace("__TO_APP__", TO_APP))
+              .replace("__TO_APP__", TO_APP)
+              .replace("__CONTROL__", CONTROL))
     return service_site.with_body(script)
 
 
@@ -187,6 +191,8 @@ def hostile(bridge_host_binary, running_standins, tmp_path_factory):
     standins.service.serve(TO_APP, lambda _request: Reply(
         302, headers=(("Location", probe("redirect")), ("Cache-Control", "no-store"))))
     standins.service.serve(RAN, answer_ran)
+    standins.service.serve(CONTROL, lambda _request: Reply(
+        200, b"<!doctype html><title>control</title>", (("Content-Type", "text/html"),)))
     try:
         with XSession(root / "x") as session, X11(session.display) as x11:
             profile = client_mod.Profile(root / "user")
@@ -208,7 +214,10 @@ def hostile(bridge_host_binary, running_standins, tmp_path_factory):
                     stayed[how] = bridge_probe.wait_report(
                         standins, PROBE_DONE, since=host.started_at, unless=host.gone,
                         kind="stayed", where=lambda report, how=how: report["how"] == how)
-                windows = x11.client_windows_after({window}, SETTLE)
+                # Opened after the app's popup, so that one would be here by now.
+                x11.wait_for(lambda: set(x11.client_windows()) - {window}, POPUP_SHOWN,
+                             "the control popup's window")
+                windows = x11.client_windows()
                 yield Hostile(ready, clicked, stayed, probe_reports(standins, host.started_at),
                               ran_tags(standins, host.started_at), windows, window)
             except BaseException:
@@ -246,8 +255,8 @@ def test_navigation_to_the_app_leaves_the_service_page(hostile, how):
 
 def test_window_open_of_the_app_opens_nothing(hostile):
     assert "popup" not in hostile.ran
-    assert hostile.clicked["opened"] is False
-    assert hostile.windows == [hostile.main_window]
+    assert hostile.clicked == {"kind": "clicked", "opened": False, "control": True}
+    assert len(hostile.windows) == 2 and hostile.windows[0] == hostile.main_window, hostile.windows
 
 
 def test_direct_bridge_request_is_refused(hostile):
@@ -334,6 +343,8 @@ def _flood_run(binary, standins, root, url, report_kind):
         .replace("__REPORT__", service_site.PROBE_REPORT)))
     standins.service.serve(GO, answer_go)
     standins.service.serve(RAN, answer_ran)
+    standins.service.serve(CONTROL, lambda _request: Reply(
+        200, b"<!doctype html><title>control</title>", (("Content-Type", "text/html"),)))
     try:
         with XSession(root / "x") as session:
             host = client_mod.Client(binary, client_mod.Profile(root / "user"), session.env,
