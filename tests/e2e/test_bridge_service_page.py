@@ -1,8 +1,9 @@
 """The remote service page in the client's window gets the bridge but may run nothing through it.
 
 One client run against a service page that tries the bridge, its dialogs and a
-new-window link (clicked for real), compared with the same page in a bare web
-view of the same engine. The desktop's default browser is a recorder.
+new-window link (clicked for real, then a button whose popup may open), compared
+with the same page in a bare web view of the same engine. The desktop's default
+browser is a recorder.
 """
 import json
 import sys
@@ -16,19 +17,24 @@ from harness.desktop import client as client_mod, user_input
 from harness.desktop.browser import FakeBrowser
 from harness.desktop.x11 import X11
 from harness.desktop.xsession import XSession
-from harness.limits import PROBE_DONE, SETTLE, WINDOW_MAPPED
+from harness.limits import POPUP_SHOWN, PROBE_DONE, WINDOW_MAPPED
 from harness.permission_catalog import (STOPPED, granted_commands, invoke_every_granted, kept_out,
                                         not_refused, refused)
+from harness.tls_server import Reply
 
 PLAIN_VIEW = Path(__file__).resolve().parent / "programs" / "plain_view.py"
 BRIDGE = "__ORVELA_BRIDGE__"
 ELSEWHERE = "/elsewhere"
 LINK = {"left": 120, "top": 120, "width": 360, "height": 160}  # CSS px in the viewport
+CONTROL = {"left": 120, "top": 320, "width": 360, "height": 160}
+CONTROL_PAGE = "/control"
 
 _PROBE = """
 <a id="away" href="https://{host}{elsewhere}" target="_blank"
    style="position: fixed; display: block; left: {left}px; top: {top}px; width: {width}px;
           height: {height}px; background: #fff; color: #000">opens a new window</a>
+<button id="control" style="position: fixed; left: {control[left]}px; top: {control[top]}px;
+        width: {control[width]}px; height: {control[height]}px">opens a popup</button>
 <script>
 (async () => {{
   const globals = Object.getOwnPropertyNames(window);  // before anything else runs
@@ -42,6 +48,11 @@ _PROBE = """
                              body: JSON.stringify(Object.assign({{kind}}, facts))}});
   }}
 
+  // The control: a popup the page may open, clicked after the link.
+  document.getElementById("control").addEventListener("click", (event) => {{
+    event.stopPropagation();
+    window.open("{control_page}", "_blank", "width=300,height=200");
+  }});
   window.addEventListener("click", async (event) => {{
     // Registered after the injected scripts: sees whether they cancelled the click.
     const facts = {{trusted: event.isTrusted, prevented: event.defaultPrevented}};
@@ -88,7 +99,7 @@ _PROBE = """
 
 def probing_page():
     script = _PROBE.format(host=service_site.HOST, elsewhere=ELSEWHERE, bridge=BRIDGE,
-                           probe=service_site.PROBE_REPORT,
+                           probe=service_site.PROBE_REPORT, control=CONTROL, control_page=CONTROL_PAGE,
                            invoke_every_granted=invoke_every_granted(), **LINK)
     return service_site.with_body(script)
 
@@ -98,7 +109,7 @@ class Run:
     plain: dict      # what the page saw in a bare web view
     ready: dict      # what it saw in the client
     clicked: dict    # what its click listener saw after a real click on the link
-    windows: list    # top-level windows after the click had time to open one
+    windows: list    # top-level windows once the control's popup opened after the click
     main_window: int
     opened: list     # argument lists the default browser was started with
     elsewhere: list  # requests for the link's address
@@ -110,6 +121,8 @@ def run(running_standins, client_binary, tmp_path_factory):
     standins = running_standins
     standins.reset()
     standins.service.use_page(probing_page())
+    standins.service.serve(CONTROL_PAGE, lambda _request: Reply(
+        200, b"<!doctype html><title>control</title>", (("Content-Type", "text/html"),)))
     try:
         with XSession(root / "x") as session, X11(session.display) as x11:
             plain = _plain_view_report(standins, session, root)
@@ -127,7 +140,12 @@ def run(running_standins, client_binary, tmp_path_factory):
                                  content.y + LINK["top"] + LINK["height"] // 2)
                 clicked = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
                                                    unless=client.gone, kind="clicked")
-                windows = x11.client_windows_after({window}, SETTLE)
+                # A window the link opened, or the browser it started, would come first.
+                user_input.click(session.display, content.x + CONTROL["left"] + CONTROL["width"] // 2,
+                                 content.y + CONTROL["top"] + CONTROL["height"] // 2)
+                x11.wait_for(lambda: set(x11.client_windows()) - {window}, POPUP_SHOWN,
+                             "the control's popup")
+                windows = x11.client_windows()
                 client.finish()
             except BaseException:
                 artifacts.print_diagnostics(client, session, root)
@@ -167,8 +185,8 @@ def test_every_granted_command_is_refused(run):
 def test_alert_returns_at_once_and_shows_nothing(run):
     # An alert that blocked would have held back the ready report.
     assert run.ready["alert"]["undefined"] is True
-    # The click, its report and SETTLE all came after the alert: a dialog would be there.
-    assert run.windows == [run.main_window]
+    # The clicks and the control's popup all came after the alert: a dialog would be there.
+    assert len(run.windows) == 2 and run.windows[0] == run.main_window, run.windows
 
 
 def test_confirm_rejects(run):
@@ -197,6 +215,6 @@ def test_new_window_link_opens_nothing(run):
     assert run.clicked["prevented"] is True, "the link's default action was not cancelled"
     assert kept_out(run.clicked["later"], "plugin:path|join"), run.clicked["later"]
     assert run.clicked["location"] == run.ready["location"] == f"https://{service_site.HOST}/"
-    assert run.windows == [run.main_window]
+    assert len(run.windows) == 2 and run.windows[0] == run.main_window, run.windows
     assert run.opened == [], "handed to the default browser"
     assert run.elsewhere == [], "the link's address was loaded"
