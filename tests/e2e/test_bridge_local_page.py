@@ -6,7 +6,6 @@ labelled "other" (which may run none). Each run executes a table of steps;
 the checks below read the results. The desktop's default browser, mail and
 phone apps are a recorder (harness/desktop/browser.py).
 """
-import time
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -17,7 +16,7 @@ from harness.bridge_probe import HOST_TITLE
 from harness.desktop import client as client_mod, user_input
 from harness.desktop.browser import FakeBrowser
 from harness.desktop.bus_standins import DesktopBus
-from harness.limits import (BROWSER_STARTED, DIALOG_SHOWN, PROBE_DONE, SETTLE, WINDOW_MAPPED,
+from harness.limits import (BROWSER_STARTED, DIALOG_SHOWN, POPUP_SHOWN, PROBE_DONE, WINDOW_MAPPED,
                             WM_REACTION)
 from harness.desktop.x11 import X11
 from harness.desktop.xsession import XSession
@@ -182,7 +181,9 @@ def _answer(session, x11, window, how):
 def _host_run(label, cases, binary, standins, root, last_opened=None):
     """Runs the cases' steps in a host window labelled `label`, answering their dialogs.
 
-    Waits for `last_opened`, the URL of the last step, to reach the default handlers."""
+    What the steps left behind is read once something came after all of them:
+    `last_opened`, the URL of the last step, reaching the default handlers; or,
+    in a window that may open none, the popup of a last step the test clicks."""
     standins.reset()
     with XSession(root / "x") as session, X11(session.display) as x11, \
             DesktopBus(session.env, root / "desktop") as desktop:
@@ -199,17 +200,16 @@ def _host_run(label, cases, binary, standins, root, last_opened=None):
             report_after = [case for case in cases if case.answer and case.step[0] == "alert"]
             for case in [c for c in cases if c.answer and c not in report_after]:
                 dialogs[case.id] = _answer_next(session, x11, host, seen, case)
+            if not last_opened:
+                _open_the_last_popup(session, x11, host, standins, window)
             report = bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at,
-                                              unless=host.gone)
+                                              unless=host.gone, where=lambda r: isinstance(r, list))
             for case in report_after:
                 dialogs[case.id] = _answer_next(session, x11, host, seen, case)
-            leftover = x11.client_windows_after(seen, SETTLE)
             if last_opened:
                 wait_until(lambda: [last_opened] in handlers.opened(), BROWSER_STARTED,
                            f"the default handler to start for {last_opened}", unless=host.gone)
-            else:
-                # This window may launch nothing that would show the handlers at work.
-                time.sleep(SETTLE)
+            leftover = x11.client_windows()
             run = Run(dict(zip([c.id for c in cases], report)), dialogs, handlers.opened(),
                       desktop.shown_items(), x11.title(window), leftover, window)
         except BaseException:
@@ -218,6 +218,14 @@ def _host_run(label, cases, binary, standins, root, last_opened=None):
             raise
         host.finish()
         return run
+
+
+def _open_the_last_popup(session, x11, host, standins, window):
+    """Clicks for the last step's popup and waits for its window."""
+    bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at, unless=host.gone,
+                             where=lambda r: r == {"waiting": "click"})
+    user_input.click(session.display, *x11.geometry(window).centre)
+    x11.wait_for(lambda: set(x11.client_windows()) - {window}, POPUP_SHOWN, "the last step's popup")
 
 
 def _answer_next(session, x11, host, seen, case):
@@ -311,6 +319,8 @@ OTHER_CASES = [
     Case("confirm", ["confirm", "confirm in another window"],
          {"promise": True, **refused("plugin:dialog|message")}),
     Case("alert", ["alert", "alert in another window"], None),
+    # What the test waits for: a window the page may open, after every other step.
+    Case("popup", ["popup", "https://www.tarvik.com/popup"], {"opened": True}),
 ]
 
 
@@ -337,7 +347,9 @@ def test_other_window_dialogs_and_links_do_nothing(other_run):
     for name in ("click", "confirm"):
         assert other_run.results[name] == by_id[name].expect
     assert other_run.results["alert"]["undefined"] is True
-    assert other_run.leftover == [other_run.window], "a dialog or window opened"
+    assert other_run.results["popup"] == {"opened": True}
+    assert len(other_run.leftover) == 2 and other_run.leftover[0] == other_run.window, \
+        "a dialog or window opened besides the last step's popup"
     assert other_run.opened == []
     assert other_run.revealed == []
 

@@ -35,7 +35,6 @@ RETRIED = 90            # the service is back -> its page replaced the error pag
 
 # "Never"
 QUIET = 3               # nothing happening for this long counts as "never" (~30x usual)
-SETTLE = 2              # after the last awaited event, time for one that must not come to show
 
 # Helper programs
 COMMAND = 30            # one run of a command-line tool (openssl, mount, xdotool, import, gio)

@@ -10,7 +10,7 @@ from dataclasses import dataclass
 from Xlib import X, Xatom, Xutil, display as xdisplay, error as xerror
 from Xlib.protocol import event
 
-from ..waiting import WaitTimeout, wait_until
+from ..waiting import wait_until
 
 _EVENT_SLICE = 0.05  # re-check at least this often while waiting for X events
 
@@ -93,14 +93,6 @@ class X11:
                     return window_id
             return None
         return self.wait_for(viewable, timeout, what or f"a viewable window of pid {pid}", unless)
-
-    def client_windows_after(self, known, settle):
-        """Managed windows once one beyond `known` appeared, or after `settle` seconds without."""
-        try:
-            self.wait_for(lambda: set(self.client_windows()) - set(known), settle, "a new window")
-        except WaitTimeout:
-            pass
-        return self.client_windows()
 
     # --- reading -----------------------------------------------------------
 
