@@ -7,6 +7,7 @@
 #include "main/update_transport.hpp"
 
 #include "shell/system_proxy.hpp"
+#include "shell/thread.hpp"
 
 #include <exception>
 #include <optional>
@@ -41,6 +42,8 @@ shell::Result<UpdateOffer> query_update_service() {
 
 // The worker thread owns its copy of the handle, so it takes it by value.
 void check_for_update(shell::AppHandle app) { // NOLINT(performance-unnecessary-value-param)
+    // Named so that a process listing shows whether the check still runs.
+    shell::name_this_thread("update-check");
     try {
         auto offer = query_update_service();
         // The check is fire-and-forget: why it found no offer is nobody's concern.

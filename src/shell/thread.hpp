@@ -12,4 +12,8 @@ namespace shell {
 /// error, when the thread cannot be created.
 Result<void> run_on_thread_with_stack(std::size_t stack_size, std::function<void()> task);
 
+/// Names the calling thread as debuggers and process listings show it; Linux
+/// keeps the first 15 bytes. Where the system cannot, the thread stays unnamed.
+void name_this_thread(const char* name);
+
 } // namespace shell

@@ -8,7 +8,7 @@ from harness.desktop import update_prompt, user_input
 from harness.desktop.accessibility import Accessibility
 from harness.desktop.x11 import X11, Rect
 from harness.desktop.xsession import XSession
-from harness.limits import BROWSER_STARTED, LONG_PROMPT_SHOWN, PROMPT_SHOWN, QUIET, WM_REACTION
+from harness.limits import BROWSER_STARTED, LONG_PROMPT_SHOWN, PROMPT_SHOWN, WM_REACTION
 from harness.update_check import ACCEPT, DECLINE, PROMPT_TITLE, prompt_message
 from harness.update_site import ABSENT, json_reply, offer
 from harness.waiting import wait_until
@@ -83,10 +83,9 @@ def test_accepting_opens_the_link_in_the_default_browser(start_update_check, x11
     run.press(prompt, ACCEPT)
     assert browser.wait_opened(BROWSER_STARTED, unless=run.client.gone) == [[opened]]
     run.wait_prompt_gone(prompt)
-    time.sleep(QUIET)
-    assert browser.opened() == [[opened]], "opened more than once"
     assert run.client.running() and x11.client_windows() == [run.window]
-    run.close_quietly()
+    run.close_and_wait_for_its_programs()
+    assert browser.opened() == [[opened]], "opened more than once"
 
 
 def _press_decline(run, prompt):
@@ -114,10 +113,9 @@ def test_refusing_opens_nothing(start_update_check, x11, browser, answer):
     prompt = run.prompt()
     answer(run, prompt)
     run.wait_prompt_gone(prompt)
-    time.sleep(QUIET)
-    assert browser.opened() == []
     assert run.client.running() and x11.client_windows() == [run.window]
-    run.close_quietly()
+    run.close_and_wait_for_its_programs()
+    assert browser.opened() == []
 
 
 def test_main_window_stays_usable_and_closes_while_prompting(start_update_check, standins,
@@ -176,9 +174,8 @@ def test_keys_typed_for_the_page_never_answer(start_update_check, standins, xses
     assert not {"is-default", "focused"} & states[ACCEPT]
     user_input.press_key(xsession.display, key)
     run.wait_prompt_gone(prompt)
-    time.sleep(QUIET)
+    run.close_and_wait_for_its_programs()
     assert browser.opened() == []
-    run.close_quietly()
 
 
 # Panels on every side, so that the work area is smaller than the screen each way.

@@ -66,7 +66,7 @@ def test_redirects_within_https(start_update_check, standins, redirects):
     else:
         standins.wait_for_request(update_site.HOST, "GET", hop(MAX_REDIRECTS), UPDATE_REQUEST,
                                   unless=run.client.gone)
-        run.assert_no_prompt(after=time.monotonic())
+        run.assert_no_prompt()
     # Either way the same hops, and the last one too many is never asked for.
     paths = [r.path for r in update_requests(standins)]
     assert paths == [QUERY] + [hop(n) for n in range(1, MAX_REDIRECTS + 1)]
@@ -102,13 +102,15 @@ def test_update_site_failing_verification_is_not_asked(start_update_check, stand
                 + standins.handshakes.snapshot(to_update_site))
     first = wait_until(contact, UPDATE_REQUEST, "a connection to the update site",
                        unless=run.client.gone)[0]
-    run.assert_no_prompt(after=first.at)
+    run.assert_no_prompt()
     assert update_requests(standins) == []
     run.close_quietly()
 
 
 def test_unanswered_query_leaves_the_window_responsive(start_update_check, standins, x11):
     run = start_update_check(update_site.never_answers())
+    # While it waits, the check's thread shows by the name that tells its end elsewhere.
+    assert run.check_running()
     standins.wait_page_loaded(since=run.client.started_at, unless=run.client.gone)
     x11.wait_for(lambda: x11.is_maximized(run.window), WM_REACTION, "the maximized state")
     since = time.monotonic()
@@ -135,8 +137,8 @@ def test_headers_and_body_each_get_their_own_time(start_update_check, standins, 
     in_time, late_body, late_headers = runs
     [label] = in_time.prompt(timeout=2 * (PHASE_LIMIT - 10) + PROMPT_SHOWN).accessible.labels
     assert label.text == prompt_message("2.1.0", CHANGELOG)
-    late_body.assert_no_prompt(after=late_body.query.at + LATE)
-    late_headers.assert_no_prompt(after=late_headers.query.at + LATE)
+    late_body.assert_no_prompt()
+    late_headers.assert_no_prompt()
     assert len(update_requests(standins)) == len(runs)
     for run in runs:
         run.close_quietly()

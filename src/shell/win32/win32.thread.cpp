@@ -24,4 +24,13 @@ Result<void> run_on_thread_with_stack(std::size_t stack_size, std::function<void
     return {};
 }
 
+void name_this_thread(const char* name) {
+    // Looked up, not linked: older systems and import libraries lack it.
+    using Describe = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    auto* found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription");
+    if (!found) return;
+    auto describe = reinterpret_cast<Describe>(reinterpret_cast<void*>(found));
+    (void)describe(GetCurrentThread(), win32::widen(name).c_str());
+}
+
 } // namespace shell

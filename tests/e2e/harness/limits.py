@@ -1,8 +1,9 @@
 """Time limits of the e2e tests, the harness and the benchmarks, in seconds.
 
 Generous: CI has two cores, and another web view may be starting. A limit
-bounds a wait that ends far sooner unless something is wrong; only QUIET and
-SETTLE are sat out in full, as they stand for "never".
+bounds a wait that ends far sooner unless something is wrong. Only QUIET is
+sat out in full, as it stands for "never", and only where nothing observable
+can end the wait (the Wine stage's task dialogs and browser starts).
 """
 
 # Start-up
@@ -14,6 +15,7 @@ STARTUP_FAILURE = 30    # client without a display has exited
 SECOND_START = 10       # a start while the client runs -> it handed over and exited
 UPDATE_REQUEST = 60     # client started -> its update query reached the stand-in
 UPDATE_ASKED = 10       # page loaded -> the update query, if the client makes one, arrived
+UPDATE_CHECK_ENDED = 90  # query sent -> the check is over (its two 30 s phases at most)
 ERROR_PAGE = 60         # client started, or a retry pressed -> its error page shows to assistive technology
 
 # Reactions

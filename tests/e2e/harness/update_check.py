@@ -1,5 +1,5 @@
 """One client start seen through its update check: the query, the prompt's texts,
-the quiet end.
+the check's end, the quiet exit.
 
 How the client is started and how its windows are found is the caller's:
 `start` takes both as functions, so any desktop can drive it.
@@ -7,12 +7,15 @@ How the client is started and how its windows are found is the caller's:
 from dataclasses import dataclass
 
 from . import update_site
-from .limits import QUIET, UPDATE_REQUEST
+from .limits import UPDATE_CHECK_ENDED, UPDATE_REQUEST
+from .processes import thread_names
 from .standins import StandIns
+from .waiting import wait_until
 
 PROMPT_TITLE = "TarvikOrvela2.0 升级提醒"
 ACCEPT = "立即下载"
 DECLINE = "稍后"
+CHECK_THREAD = "update-check"  # the client's name for the thread that runs the check
 
 
 def prompt_message(version, changelog):
@@ -26,10 +29,15 @@ class UpdateCheck:
     query: object        # tls_server.Request, or None if not waited for
     standins: StandIns
 
-    def quiet_until(self, after=None):
-        """When a prompt that has not shown by then never will: QUIET seconds
-        after `after` (default: the query's arrival)."""
-        return (after if after is not None else self.query.at) + QUIET
+    def check_running(self):
+        return CHECK_THREAD in thread_names(self.client.pid)
+
+    def wait_check_ended(self):
+        """Waits until the check's thread has ended, so that what it found, if
+        anything, is posted to the window's loop. It starts before it asks: once
+        anything it asked has arrived, its absence is its end."""
+        wait_until(lambda: not self.check_running(), UPDATE_CHECK_ENDED,
+                   "the update check's thread to end", unless=self.client.gone)
 
     def assert_quiet_exit(self):
         """Once the main window is closed: the process ends promptly with 0, having

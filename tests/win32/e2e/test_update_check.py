@@ -10,7 +10,7 @@ import time
 import pytest
 
 from harness import service_site, update_check, update_site
-from harness.limits import PROMPT_EXIT, PROMPT_SHOWN, UPDATE_REQUEST, WINDOW_MAPPED, WM_REACTION
+from harness.limits import PROMPT_EXIT, PROMPT_SHOWN, QUIET, UPDATE_REQUEST, WINDOW_MAPPED, WM_REACTION
 from harness.plain_http import PlainServer
 from harness.proxy import ConnectProxy
 from harness.update_check import PROMPT_TITLE, prompt_message
@@ -58,9 +58,12 @@ class Start:
         return task_dialog.wait_for(self.desktop.prefix, PROMPT_SHOWN, title=PROMPT_TITLE,
                                     unless=run.client.gone)
 
-    def assert_no_prompt(self, run, after=None):
-        """No prompt by the time one would have shown, and the client still runs."""
-        time.sleep(max(0.0, run.quiet_until(after) - time.monotonic()))
+    def assert_no_prompt(self, run):
+        """No prompt once the check has ended, and the client still runs. A task
+        dialog has a thread of its own, which no read from here can be ordered
+        after: a prompt the check found has QUIET seconds from its end to show."""
+        run.wait_check_ended()
+        time.sleep(QUIET)
         assert task_dialog.dialogs(self.desktop.prefix, PROMPT_TITLE) == []
         assert run.client.running(), run.client.diagnostics()
 
@@ -161,7 +164,7 @@ def test_redirects_stay_on_https_and_are_counted(start, wine_desktop, scenario, 
         if prompts:
             assert start.prompt(run).texts == [OFFERED]
         else:
-            start.assert_no_prompt(run, after=last.at)
+            start.assert_no_prompt(run)
         assert [r.path for r in update_requests(standins)] == expected
         assert plain.connections.snapshot() == [], "followed a link to plain http"
 
@@ -186,7 +189,7 @@ def test_update_site_failing_tls_checks_is_not_asked(start, wine_desktop, presen
                 + standins.handshakes.snapshot(to_update_site))
     first = wait_until(contact, UPDATE_REQUEST, "a connection to the update site",
                        unless=run.client.gone)[0]
-    start.assert_no_prompt(run, after=first.at)
+    start.assert_no_prompt(run)
     assert update_requests(standins) == []
 
 
@@ -200,8 +203,8 @@ def test_unanswered_query_leaves_the_window_working(start, wine_desktop, tmp_pat
                  and (e["args"]["bounds"]["right"] - e["args"]["bounds"]["left"],
                       e["args"]["bounds"]["bottom"] - e["args"]["bounds"]["top"]) == NORMAL_SIZE,
                  WM_REACTION, "the web view to follow the restored window", unless=run.client.gone)
-    start.assert_no_prompt(run)
-    # The pending query holds nothing up: closing the window ends the process.
+    # The query still pending holds nothing up: closing the window ends the process.
+    assert run.check_running()
     x11.request_close(run.window)
     try:
         status = run.client.wait(PROMPT_EXIT)
@@ -229,7 +232,8 @@ def test_headers_and_body_each_get_their_own_time(start, wine_desktop):
     assert dialog.texts == [OFFERED]
     assert wine_desktop.x11.pid_of(dialog.window.x11) == in_time.client.pid
     for late in (late_body, late_headers):
-        time.sleep(max(0.0, late.quiet_until(late.query.at + LATE) - time.monotonic()))
+        late.wait_check_ended()
+    time.sleep(QUIET)  # as in Start.assert_no_prompt
     assert len(task_dialog.dialogs(wine_desktop.prefix, PROMPT_TITLE)) == 1
     assert len(update_requests(wine_desktop.standins)) == len(timings)
 

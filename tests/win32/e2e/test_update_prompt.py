@@ -77,7 +77,7 @@ def test_accepting_opens_the_link_in_the_browser(prompting, wine_desktop):
     opener = wine_desktop.opener
     assert opener.wait_opened(BROWSER_STARTED, unless=run.client.gone) == [[DOWNLOAD]]
     _wait_gone(wine_desktop, run)
-    time.sleep(QUIET)
+    _sit_out_a_late_open()
     assert opener.opened() == [[DOWNLOAD]], "opened more than once"
     _assert_still_running(wine_desktop, run)
 
@@ -107,9 +107,16 @@ def test_refusing_opens_nothing(prompting, wine_desktop, answer):
     run = prompting(offer())
     answer(wine_desktop, run)
     _wait_gone(wine_desktop, run)
-    time.sleep(QUIET)
+    _sit_out_a_late_open()
     assert wine_desktop.opener.opened() == []
     _assert_still_running(wine_desktop, run)
+
+
+def _sit_out_a_late_open():
+    """Wine starts the browser it is asked for in a session of its own, which
+    nothing here can wait for, as the Linux stage waits for the client's
+    process group: an open that was to come has QUIET seconds to show."""
+    time.sleep(QUIET)
 
 
 def _wait_gone(desktop, run):

@@ -4,13 +4,13 @@ on the desktop: found through X11 and AT-SPI, answered through AT-SPI.
 Clients start with the accessibility bridge on and the stand-in browser as
 the desktop's default; `UpdateRun` waits for what a user would see.
 """
-import time
 from dataclasses import dataclass
 
 from .. import update_check
-from ..limits import PROMPT_SHOWN, WINDOW_MAPPED
-from ..waiting import WaitTimeout
-from .accessibility import Accessibility, Window
+from ..limits import ACCESSIBILITY_REPLY, PROMPT_SHOWN, TEARDOWN, WINDOW_MAPPED
+from ..processes import group_members
+from ..waiting import wait_until
+from .accessibility import Accessibility, AccessibilityError, Window
 from .x11 import X11
 
 
@@ -50,19 +50,33 @@ class UpdateRun(update_check.UpdateCheck):
         self.x11.wait_for(lambda: prompt.window not in self.x11.client_windows(), timeout,
                           "the update prompt to go away", unless=self.client.gone)
 
-    def assert_no_prompt(self, after=None):
-        """No other window shows up until QUIET seconds after `after` (default: the query)."""
+    def assert_no_prompt(self):
+        """The check ends and shows nothing. Once its thread has ended, a prompt
+        it found is waiting in the window's loop, which shows it before it
+        answers the several calls of a read by assistive technology."""
+        self.wait_check_ended()
+        roles = wait_until(self._window_roles, ACCESSIBILITY_REPLY, "a whole read of the windows",
+                           unless=self.client.gone)
+        assert "alert" not in roles, f"a prompt showed: {roles}"
+        assert self.other_windows() == [], [self.x11.title(w) for w in self.other_windows()]
+
+    def _window_roles(self):
         try:
-            extra = self.x11.wait_for(self.other_windows,
-                                      max(0.0, self.quiet_until(after) - time.monotonic()),
-                                      "a window besides the main one", unless=self.client.gone)
-        except WaitTimeout:
-            return
-        raise AssertionError(f"unexpected window {[self.x11.title(w) for w in extra]}")
+            return [window.role for window in self.accessibility.windows(self.client.pid)]
+        except AccessibilityError:
+            return None  # the tree changed under the walk: read again
 
     def close_quietly(self):
         """Closes the main window: the process ends promptly with 0, having printed nothing."""
         self.client.end(close=lambda: self.x11.request_close(self.window))
+
+    def close_and_wait_for_its_programs(self):
+        """close_quietly(), then waits until every program the client started (a browser)
+        has ended too: all they did is done."""
+        group = self.client.pid
+        self.close_quietly()
+        wait_until(lambda: not group_members(group), TEARDOWN,
+                   "the programs the client started to end")
 
 
 def start(scenario, launch, x11, standins, accessibility, wait_for_query=True):
