@@ -3,7 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <string>
 #include <thread>
+
+#ifdef _WIN32
+#include "shell/win32/win32.text.hpp"
+
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
 
 namespace {
 
@@ -19,7 +28,45 @@ int fill_locals() {
     return locals[0] + locals[locals_size - 1];
 }
 
+std::string name_of_this_thread() {
+#ifdef _WIN32
+    using Read = HRESULT(WINAPI*)(HANDLE, PWSTR*);
+    auto read = reinterpret_cast<Read>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
+    PWSTR name = nullptr;
+    if (!read || FAILED(read(GetCurrentThread(), &name))) return "(unreadable)";
+    std::string narrowed = shell::win32::narrow(name);
+    LocalFree(name);
+    return narrowed;
+#else
+    char name[16] = {};
+    if (pthread_getname_np(pthread_self(), name, sizeof name) != 0) return "(unreadable)";
+    return name;
+#endif
+}
+
 } // namespace
+
+TEST(ThreadName, IsWhatTheSystemShowsOfTheCallingThread) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+#ifdef _WIN32
+    const Case cases[] = {{"update-check", "update-check"}, {"a-name-of-25-bytes-in-all", "a-name-of-25-bytes-in-all"}};
+#else
+    // Linux keeps 15 bytes; a longer name is cut rather than refused.
+    const Case cases[] = {{"update-check", "update-check"}, {"a-name-of-25-bytes-in-all", "a-name-of-25-by"}};
+#endif
+    for (const auto& [name, shown] : cases) {
+        std::string seen;
+        std::thread([&, name = name] {
+            shell::name_this_thread(name);
+            seen = name_of_this_thread();
+        }).join();
+        EXPECT_EQ(seen, shown) << name;
+    }
+}
 
 TEST(ThreadWithStack, RunsTheTaskOnAThreadOfItsOwnAndWaitsForIt) {
     const auto caller = std::this_thread::get_id();
