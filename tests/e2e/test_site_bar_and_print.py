@@ -48,7 +48,10 @@ def _box(area):
 
 # print() returns once its dialog has closed, or at once when none opens; the
 # report after it says which print() returned. The engine holds back a print()
-# while anything of the page still loads, so each comes once nothing does.
+# while anything of the page still loads, and asks for it once nothing does:
+# asked for then, after a click that came meanwhile, it would take that click
+# for its own. So each print() waits until none of the page's reports is on
+# its way (the window's resizes send theirs unasked).
 _SERVICE = """<!doctype html>
 <html><head><meta charset="utf-8"><title>service</title>
 <style>html, body {{ margin: 0; height: 100%; overflow: hidden; }}</style></head>
@@ -60,13 +63,18 @@ _SERVICE = """<!doctype html>
 (() => {{
   {report}
   const viewport = () => ({{width: innerWidth, height: innerHeight}});
+  let resizes = Promise.resolve();
   window.addEventListener("load", async () => {{
     await send("{loaded}", viewport());
+    await resizes;
     print();
     await report("printed", {{by: "timer"}});
   }});
-  window.addEventListener("resize", () => send("{resized}", viewport()));
+  window.addEventListener("resize", () => {{
+    resizes = Promise.all([resizes, send("{resized}", viewport())]);
+  }});
   document.getElementById("print").addEventListener("click", async () => {{
+    await resizes;
     print();
     await report("printed", {{by: "click"}});
     print();
@@ -78,7 +86,8 @@ _SERVICE = """<!doctype html>
   window.addEventListener("keydown", (event) => {{
     if (!event.ctrlKey || event.key !== "p") return;
     // Once the dialog has the focus: a print() while it is open.
-    window.addEventListener("blur", () => {{
+    window.addEventListener("blur", async () => {{
+      await resizes;
       print();
       report("printed", {{by: "while open"}});
     }}, {{once: true}});
@@ -217,6 +226,16 @@ def run(running_standins, client_binary, tmp_path_factory):
         standins.reset()
 
 
+@pytest.fixture(autouse=True)
+def diagnostics_on_failure(request, run, tmp_path):
+    """The module's one client outlives a failed test: what it shows then."""
+    yield
+    report = getattr(request.node, "report_call", None)
+    if report is not None and report.failed:
+        print("windows:", [(w, run.x11.title(w)) for w in run.x11.client_windows()])
+        artifacts.print_diagnostics(run.client, run.session, tmp_path)
+
+
 def test_print_needs_the_users_gesture_and_opens_one_dialog_at_a_time(run):
     started = run.client.started_at
     # The page's print() without any input returned with no dialog.
@@ -255,6 +274,10 @@ def test_another_site_is_named_above_the_page_until_back(run):
     since = time.monotonic()
     assert run.accessibility.press(run.client.pid, frame, BACK)
     run.standins.wait_page_loaded(PAGE_LOADED, since=since, unless=run.client.gone)
+    # Its print() on load has returned, with no dialog: a click from here is not
+    # the input that lets that print() open one.
+    run.printed("timer", since)
+    assert run.dialogs() == []
     run.main_frame(lambda w: site_bars(w) == [] and BACK not in w.buttons, "the bar to go")
     # The page has the whole window again: the bar went, not just its text.
     run.standins.wait_viewport(run.size, KEY_REACTION, since=since)

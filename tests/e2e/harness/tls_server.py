@@ -112,8 +112,9 @@ class Journal:
                 check_abandon(unless, what)
                 remaining = deadline - time.monotonic()
                 if remaining <= 0:
+                    # The latest entries: what happened last is what tells.
                     raise WaitTimeout(f"timed out after {timeout:g}s waiting for {what}; "
-                                      f"recorded: {self._items!r}"[:4000])
+                                      f"recorded, latest last: ...{repr(self._items)[-4000:]}")
                 self._changed.wait(min(remaining, _ABANDON_CHECK) if unless else remaining)
 
 
