@@ -25,7 +25,7 @@ FIND = "查找"           # the find entry's accessible name
 NO_MATCHES = "无匹配"
 WORDS = "apple Apple APPLE"  # three matches for "apple", whatever the case
 
-# Reports what the page sees of keys, of Ctrl+wheel and of its showing (loads
+# Reports what the page sees of keys, of the wheel and of its showing (loads
 # and history steps alike); "n" follows a link to the second page. A page
 # that keeps Ctrl+F, Ctrl+wheel, Alt+arrows and the mouse's back and forward
 # buttons prevents their default.
@@ -54,9 +54,9 @@ _SCRIPT = """<p>{words}</p>
     }});
   }});
   window.addEventListener("wheel", function (event) {{
-    if (!event.ctrlKey) return;
-    if (keeps) event.preventDefault();
-    probe({{kind: "wheel", kept: keeps}});
+    var kept = keeps && event.ctrlKey;
+    if (kept) event.preventDefault();
+    probe({{kind: "wheel", ctrl: event.ctrlKey, kept: kept}});
   }}, {{passive: false}});
 }})();
 </script>
@@ -100,17 +100,25 @@ class Run:
                                                 self.client.gone)
         return json.loads(found.body)
 
-    def ctrl_wheel(self, since, turns=5):
-        """The page's report of a Ctrl+wheel turn. Soon after a start the engine can miss
-        a turn, so the wheel is turned again, a few times; one the client takes for
-        itself never reaches the page at all."""
+    def wheel_until_seen(self, since, turns=5):
+        """Turns the wheel, with no key held, until the page reports a turn. Soon after
+        a start the engine handles turns by itself, before the page's wheel listener is
+        in place; from the first turn the page sees, it sees them all. Those turns
+        scroll at most, where a Ctrl+wheel turn would zoom."""
         for turn in range(1, turns + 1):
-            self.click(4, holding=("ctrl",))
+            self.click(4)
             try:
-                return self.probe("wheel", since, timeout=KEY_REACTION / turns)
+                return self.probe("wheel", since, lambda facts: not facts["ctrl"],
+                                  timeout=KEY_REACTION / turns)
             except WaitTimeout:
                 if turn == turns:
                     raise
+
+    def ctrl_wheel(self, since):
+        """The page's report of a Ctrl+wheel turn; one the client takes for itself never
+        reaches the page at all."""
+        self.click(4, holding=("ctrl",))
+        return self.probe("wheel", since, lambda facts: facts["ctrl"], "a Ctrl+wheel report")
 
     def frame(self):
         """The main window as assistive technology sees it. A read can fail while the
@@ -321,8 +329,7 @@ def test_page_keeps_what_it_consumes(run, launch, x11, running_standins, accessi
     since = time.monotonic()
     view.press("ctrl+f")
     assert view.probe("key", since, lambda f: f["key"].lower() == "f")["kept"] is True
-    # A first plain turn of the wheel, so that the page has seen the pointer.
-    view.click(4)
+    view.wheel_until_seen(since)
     assert view.ctrl_wheel(since)["kept"] is True
     # An open find bar would have taken the keyboard: the page gets the next key.
     view.press("x")
