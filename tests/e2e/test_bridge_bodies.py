@@ -127,9 +127,9 @@ def test_bodies_stop_in_the_page(case, launch, x11, standins):
 def test_the_apps_own_page_keeps_its_bridge(bridge_host_binary, xsession, profile, standins, tmp_path):
     """The same rules in the test host, whose "main" shows the app's page: it is answered,
     once a frame of the service in that page had its request stopped by them."""
-    standins.service.serve(RULES_PROBE, lambda _request: Reply(
-        200, f"<!doctype html><body>{page_script(_UNTIL_STOPPED)}</body>".encode(),
-        (("Content-Type", "text/html; charset=utf-8"), ("Cache-Control", "no-store"))))
+    standins.service.serve(RULES_PROBE, update_site.raw_reply(
+        f"<!doctype html><body>{page_script(_UNTIL_STOPPED)}</body>".encode(),
+        content_type="text/html; charset=utf-8"))
     gate = threading.Event()
 
     def answer_go(_request):

@@ -225,7 +225,8 @@ def _open_the_last_popup(session, x11, host, standins, window):
     bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at, unless=host.gone,
                              where=lambda r: r == {"waiting": "click"})
     user_input.click(session.display, *x11.geometry(window).centre)
-    x11.wait_for(lambda: set(x11.client_windows()) - {window}, POPUP_SHOWN, "the last step's popup")
+    x11.wait_for_client_window(host.pid, POPUP_SHOWN, host.gone, exclude={window},
+                               what="the last step's popup")
 
 
 def _answer_next(session, x11, host, seen, case):

@@ -12,7 +12,7 @@ from pathlib import Path
 
 import pytest
 
-from harness import artifacts, bridge_probe, service_site
+from harness import artifacts, bridge_probe, service_site, update_site
 from harness.desktop import client as client_mod, user_input
 from harness.desktop.browser import FakeBrowser
 from harness.desktop.x11 import X11
@@ -20,7 +20,6 @@ from harness.desktop.xsession import XSession
 from harness.limits import POPUP_SHOWN, PROBE_DONE, WINDOW_MAPPED
 from harness.permission_catalog import (STOPPED, granted_commands, invoke_every_granted, kept_out,
                                         not_refused, refused)
-from harness.tls_server import Reply
 
 PLAIN_VIEW = Path(__file__).resolve().parent / "programs" / "plain_view.py"
 BRIDGE = "__ORVELA_BRIDGE__"
@@ -121,8 +120,8 @@ def run(running_standins, client_binary, tmp_path_factory):
     standins = running_standins
     standins.reset()
     standins.service.use_page(probing_page())
-    standins.service.serve(CONTROL_PAGE, lambda _request: Reply(
-        200, b"<!doctype html><title>control</title>", (("Content-Type", "text/html"),)))
+    standins.service.serve(CONTROL_PAGE, update_site.raw_reply(
+        b"<!doctype html><title>control</title>", content_type="text/html"))
     try:
         with XSession(root / "x") as session, X11(session.display) as x11:
             plain = _plain_view_report(standins, session, root)
@@ -143,8 +142,8 @@ def run(running_standins, client_binary, tmp_path_factory):
                 # A window the link opened, or the browser it started, would come first.
                 user_input.click(session.display, content.x + CONTROL["left"] + CONTROL["width"] // 2,
                                  content.y + CONTROL["top"] + CONTROL["height"] // 2)
-                x11.wait_for(lambda: set(x11.client_windows()) - {window}, POPUP_SHOWN,
-                             "the control's popup")
+                x11.wait_for_client_window(client.pid, POPUP_SHOWN, client.gone, exclude={window},
+                                           what="the control's popup")
                 windows = x11.client_windows()
                 client.finish()
             except BaseException:

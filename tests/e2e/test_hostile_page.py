@@ -20,7 +20,7 @@ import threading
 
 import pytest
 
-from harness import artifacts, bridge_probe, service_site
+from harness import artifacts, bridge_probe, service_site, update_site
 from harness.bridge_probe import HOST_TITLE, LOCAL_ORIGIN
 from harness.desktop import client as client_mod, user_input
 from harness.desktop.x11 import X11
@@ -191,8 +191,8 @@ def hostile(bridge_host_binary, running_standins, tmp_path_factory):
     standins.service.serve(TO_APP, lambda _request: Reply(
         302, headers=(("Location", probe("redirect")), ("Cache-Control", "no-store"))))
     standins.service.serve(RAN, answer_ran)
-    standins.service.serve(CONTROL, lambda _request: Reply(
-        200, b"<!doctype html><title>control</title>", (("Content-Type", "text/html"),)))
+    standins.service.serve(CONTROL, update_site.raw_reply(
+        b"<!doctype html><title>control</title>", content_type="text/html"))
     try:
         with XSession(root / "x") as session, X11(session.display) as x11:
             profile = client_mod.Profile(root / "user")
@@ -215,8 +215,8 @@ def hostile(bridge_host_binary, running_standins, tmp_path_factory):
                         standins, PROBE_DONE, since=host.started_at, unless=host.gone,
                         kind="stayed", where=lambda report, how=how: report["how"] == how)
                 # Opened after the app's popup, so that one would be here by now.
-                x11.wait_for(lambda: set(x11.client_windows()) - {window}, POPUP_SHOWN,
-                             "the control popup's window")
+                x11.wait_for_client_window(host.pid, POPUP_SHOWN, host.gone, exclude={window},
+                                           what="the control popup's window")
                 windows = x11.client_windows()
                 yield Hostile(ready, clicked, stayed, probe_reports(standins, host.started_at),
                               ran_tags(standins, host.started_at), windows, window)
@@ -343,8 +343,6 @@ def _flood_run(binary, standins, root, url, report_kind):
         .replace("__REPORT__", service_site.PROBE_REPORT)))
     standins.service.serve(GO, answer_go)
     standins.service.serve(RAN, answer_ran)
-    standins.service.serve(CONTROL, lambda _request: Reply(
-        200, b"<!doctype html><title>control</title>", (("Content-Type", "text/html"),)))
     try:
         with XSession(root / "x") as session:
             host = client_mod.Client(binary, client_mod.Profile(root / "user"), session.env,
