@@ -123,14 +123,9 @@ class Run:
     def frame(self):
         """The main window as assistive technology sees it. A read can fail while the
         tree changes under it: it is tried again, and a read that keeps failing fails."""
-        def read():
-            try:
-                return ([w for w in self.accessibility.windows(self.client.pid)
-                         if w.role == "frame"],)
-            except AccessibilityError:
-                return None
-        [frames] = wait_until(read, KEY_REACTION, "a whole read of the client's windows",
-                              interval=0.2, unless=self.client.gone)
+        frames = [w for w in self.accessibility.whole_windows(self.client.pid, KEY_REACTION,
+                                                               unless=self.client.gone)
+                  if w.role == "frame"]
         assert frames, "the main window is gone"
         return frames[0]
 

@@ -15,7 +15,7 @@ from dataclasses import dataclass
 from pathlib import Path
 
 from ..limits import ACCESSIBILITY_REPLY, TEARDOWN
-from ..waiting import WaitTimeout, check_abandon
+from ..waiting import WaitTimeout, check_abandon, wait_until
 
 _POLL = 0.1          # between tree snapshots while waiting
 _MAX_NODES = 400     # a window's walk stops here; the page can be large
@@ -127,6 +127,18 @@ class Accessibility:
                        tuple(node(n) for n in w["nodes"]), w["description"],
                        tuple(node(n) for n in w["described_by"]))
                 for w in self._ask(op="windows", pid=pid)]
+
+    def whole_windows(self, pid, timeout, unless=None):
+        """windows(pid) from a walk that finished: one that the tree changed under
+        is walked again, and one that keeps failing for `timeout` seconds fails."""
+        def read():
+            try:
+                return (self.windows(pid),)
+            except AccessibilityError:
+                return None
+        [windows] = wait_until(read, timeout, f"a whole read of the windows of pid {pid}",
+                               interval=_POLL, unless=unless)
+        return windows
 
     def wait_for_window(self, pid, role, timeout, unless=None):
         """The first showing top-level accessible of `pid` with that role."""

@@ -10,7 +10,7 @@ from .. import update_check
 from ..limits import ACCESSIBILITY_REPLY, PROMPT_SHOWN, TEARDOWN, WINDOW_MAPPED
 from ..processes import group_members
 from ..waiting import wait_until
-from .accessibility import Accessibility, AccessibilityError, Window
+from .accessibility import Accessibility, Window
 from .x11 import X11
 
 
@@ -55,16 +55,10 @@ class UpdateRun(update_check.UpdateCheck):
         it found is waiting in the window's loop, which shows it before it
         answers the several calls of a read by assistive technology."""
         self.wait_check_ended()
-        roles = wait_until(self._window_roles, ACCESSIBILITY_REPLY, "a whole read of the windows",
-                           unless=self.client.gone)
+        roles = [window.role for window in self.accessibility.whole_windows(
+            self.client.pid, ACCESSIBILITY_REPLY, unless=self.client.gone)]
         assert "alert" not in roles, f"a prompt showed: {roles}"
         assert self.other_windows() == [], [self.x11.title(w) for w in self.other_windows()]
-
-    def _window_roles(self):
-        try:
-            return [window.role for window in self.accessibility.windows(self.client.pid)]
-        except AccessibilityError:
-            return None  # the tree changed under the walk: read again
 
     def close_quietly(self):
         """Closes the main window: the process ends promptly with 0, having printed nothing."""
