@@ -1,16 +1,12 @@
 #include "shell/app.hpp"
 
-#include "shell/app_origin.hpp"
 #include "shell/bridge/core_commands.hpp"
 #include "shell/detail/app_core.hpp"
 #include "shell/detail/app_state.hpp"
 #include "shell/exit.hpp"
-#include "shell/page_script.hpp"
-#include "shell/site_in_view.hpp"
 #include "shell/window.hpp"
 #include "shell/window_commands.hpp"
 
-#include <algorithm>
 #include <cassert>
 #include <exception>
 #include <string>
@@ -18,73 +14,6 @@
 namespace shell {
 
 namespace detail {
-
-AppState::AppState(const AppCore& app_core)
-    : core(app_core), page_scripts(shell::page_scripts(core.context.bridge, core.plugins)),
-      wake_script(shell::wake_script(core.context.bridge)) {}
-AppState::~AppState() = default;
-
-Window* AppState::find_window(std::string_view label) const {
-    auto it = windows.find(label);
-    return it == windows.end() ? nullptr : it->second.get();
-}
-
-Window& AppState::add_window(std::unique_ptr<Window> window) {
-    std::string label = window->label();
-    return *windows.emplace(std::move(label), std::move(window)).first->second;
-}
-
-std::string AppState::next_popup_label() {
-    std::string label;
-    do {
-        label = "popup-" + std::to_string(++popups_opened);
-    } while (windows.contains(label));
-    return label;
-}
-
-std::size_t AppState::open_popups() const {
-    return static_cast<std::size_t>(std::count_if(
-        windows.begin(), windows.end(), [](const auto& entry) { return entry.second->opened_by() == OpenedBy::page; }));
-}
-
-void AppState::window_closed(std::string_view label) {
-    std::string name(label);
-    events.forget(name);
-    printing.page_changed(label);
-    auto closed = windows.find(label);
-    bool program_window_left = std::any_of(windows.begin(), windows.end(), [&](const auto& entry) {
-        return entry.first != label && entry.second->opened_by() == OpenedBy::program;
-    });
-    // Before the window is forgotten: the backend ends its page with the loop.
-    if (!program_window_left) quit_native_loop(*native);
-    if (closed != windows.end()) windows.erase(closed);
-}
-
-bool AppState::may_navigate(const Window& window, std::string_view target) const {
-    std::string page = native_page_url(window.native());
-    std::string opener_page;
-    if (const Window* opener = window.opener() ? find_window(*window.opener()) : nullptr)
-        opener_page = native_page_url(opener->native());
-    return may_load(core.context.bridge, judged_top_level(page, opener_page), target);
-}
-
-bool AppState::may_open_popup(const Window& opener, std::string_view target) const {
-    return shell::may_open_popup(core.context.bridge, open_popups(), native_page_url(opener.native()), target);
-}
-
-void AppState::page_committed(Window& window) {
-    events.forget(window.label());
-    printing.page_changed(window.label());
-    std::string page = native_page_url(window.native());
-    show_native_site_bar(window.native(), site_bar(page, window.home(), core.context.bridge));
-    window.downloads().committed(page);
-}
-
-void AppState::wake_pages(const std::set<std::string>& webviews) {
-    for (const auto& label : webviews) {
-        if (Window* window = find_window(label)) run_native_script(window->native(), wake_script);
-    }
-}
 
 NativeApp& native_of(const AppHandle& app) { return *app.m_core->native; }
 

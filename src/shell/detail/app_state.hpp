@@ -29,12 +29,12 @@ struct AppCore;
 /// asks before it lets a page act.
 struct AppState {
     /// `core` outlives the state.
-    explicit AppState(const AppCore& core);
+    explicit AppState(AppCore& core);
     ~AppState();
     AppState(const AppState&) = delete;
     AppState& operator=(const AppState&) = delete;
 
-    const AppCore& core;
+    AppCore& core;
     std::thread::id ui_thread = std::this_thread::get_id();
     std::function<Result<void>(App&)> setup;
     std::function<Result<void>(App&)> later_start;

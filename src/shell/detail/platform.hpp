@@ -9,32 +9,18 @@
 // on it, and the backend calls into the shell on it, unless a comment says
 // otherwise.
 //
-// Besides the functions below, a backend's web views do this, asking the
-// shell (AppState, the window's PageDownloads, bridge::serve):
-// - serve the app's scheme (BridgeNames::app_scheme) from the asset table
-//   (find_asset, decompress, media_type), with the content-security policy
-//   of the settings;
-// - hand every request on the bridge's scheme to bridge::serve, with only
-//   what the engine sets on it, and send its answer back on the UI thread;
-// - before every navigation of a main frame or a frame, and a new window's
-//   first page, ask AppState::may_navigate, and cancel what it refuses;
-// - when a page asks for a window, ask AppState::may_open_popup, then keep
-//   the new window with AppState::add_window, labelled next_popup_label;
-// - when a main frame commits a document, call AppState::page_committed;
-// - when a window is destroyed, whoever destroyed it, call
-//   AppState::window_closed;
-// - approve responses that ask to be saved, and downloads that start, only
-//   as the window's PageDownloads says, and keep a download that ended only
-//   when is_whole says it is whole;
-// - where the program has an error page (Context::load_error_page), show it
-//   in place of a main-frame page that fails (render_error_page), and load
-//   the address again when LoadRetry says;
-// - open the print dialog, for a page's print() and for the user's shortcut,
-//   only as AppState::printing says, telling it of every key press and
-//   click in a page.
+// The backend also calls the hooks at the end of this file, as each says,
+// and lets the shell decide there. It keeps, instead of writing its own,
+// what its engine does by default:
+// - GTK: nothing; it brings its own error page, print dialog, find bar and
+//   download notices, on the shell's rules (LoadRetry, PrintRule, Notice).
+// - Windows: the runtime's error page, print dialog, find bar and download
+//   flyout; a popup that a page may open is the runtime's own window.
 
 #include "shell/bridge/responder.hpp"
+#include "shell/download_rules.hpp"
 #include "shell/result.hpp"
+#include "shell/scheme_server.hpp"
 #include "shell/site_in_view.hpp"
 #include "shell/window_system.hpp"
 
@@ -43,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace shell {
@@ -50,6 +37,9 @@ struct WindowDescription;
 namespace plugins {
 struct MessageDialog;
 struct FileChoice;
+/// What the user chose in a file chooser: nothing when cancelled, else the
+/// paths (at most one unless FileChoice::multiple).
+using ChosenFiles = std::optional<std::vector<std::string>>;
 } // namespace plugins
 } // namespace shell
 
@@ -150,8 +140,10 @@ std::optional<std::string> native_user_folder(UserFolder folder);
 void show_native_message(NativeApp& app, const plugins::MessageDialog& dialog,
                          std::function<void(bool accepted)> on_close);
 
-/// Asks for files or a folder; answers with the chosen path(s), or null.
-void choose_native_file(NativeApp& app, const plugins::FileChoice& choice, bridge::Responder responder);
+/// Asks for files or a folder; `on_chosen` runs once, on the UI thread, with
+/// the chosen paths, nothing when the user cancelled, or why none can be.
+void choose_native_file(NativeApp& app, const plugins::FileChoice& choice,
+                        std::function<void(Result<plugins::ChosenFiles>)> on_chosen);
 
 /// Hands `url` to the default application for its scheme, as one argument
 /// and never through a shell. Thread-safe.
@@ -163,5 +155,67 @@ void reveal_native_item(NativeApp& app, const std::string& path, bridge::Respond
 /// The proxies the desktop's settings name for `url`, best first, asked no
 /// later than `deadline`. Thread-safe; blocks (see shell::system_proxies).
 Result<std::vector<std::string>> native_proxies(const std::string& url, std::chrono::steady_clock::time_point deadline);
+
+/// Who a backend's window is to the shell (native_window_link).
+struct WindowLink {
+    AppState& state;
+    std::string_view label;
+};
+
+/// What the backend keeps of each window: the state it was made for and its
+/// label, as create_native_window and new_window_requested gave them.
+WindowLink native_window_link(const NativeWindow& window);
+
+// Hooks: written by the shell, called by every backend on the UI thread, at
+// the moment each names. Each finds the shell's side of the window itself and
+// answers for one that is going as for a refused page.
+
+/// A navigation of the window's main frame or of one of its frames, or its
+/// first page, is about to start: whether it may. The backend cancels it if
+/// not.
+bool navigation_starting(NativeWindow& window, std::string_view target);
+
+/// A page in `opener` asks for a new window for `target`: the label of the
+/// window to make, or nothing when it may not have one (window.open then
+/// answers null).
+std::optional<std::string> new_window_requested(NativeWindow& opener, std::string_view target);
+/// The backend made the window that new_window_requested allowed, under its
+/// label: the shell keeps it.
+void new_window_made(NativeWindow& opener, NativeWindowPtr window);
+
+/// The window's main frame committed a document.
+void main_frame_committed(NativeWindow& window);
+
+/// A key press, button press or touch of the user reached the window's page,
+/// before the page's own handlers.
+void page_input(NativeWindow& window);
+/// The page asks for the print dialog (print()): whether to open it.
+bool page_print_requested(NativeWindow& window);
+/// The user pressed the print shortcut in the window: whether to open it.
+bool print_shortcut_pressed(NativeWindow& window);
+/// The print dialog that either allowed has closed.
+void print_dialog_closed(AppState& state);
+
+/// Whether a download may go on, and whom a refusal names.
+struct DownloadVerdict {
+    bool allowed = false;
+    std::string refused_source; ///< for the notice of a refusal; may be empty
+};
+/// A response that the window's page loads asks to be saved.
+DownloadVerdict response_to_save(NativeWindow& window, const SavedResponse& response);
+/// The engine starts a download of `url` for the window, or for no window
+/// it knows (nullptr).
+DownloadVerdict download_starting(NativeWindow* window, std::string_view url);
+/// A download ended: whether the file may be kept.
+bool download_ended(const TransferEnd& end);
+
+/// A request on the app's or the bridge's scheme (SchemeRequest): answered
+/// through `answer`, once, on the UI thread, perhaps after this returns;
+/// never once the loop has ended.
+void scheme_requested(AppState& state, const SchemeRequest& request, SchemeAnswerSink answer);
+
+/// The window was destroyed, whoever destroyed it. The shell forgets it,
+/// and deletes the NativeWindow before this returns.
+void window_destroyed(NativeWindow& window);
 
 } // namespace shell::detail

@@ -1,5 +1,4 @@
 #include "shell/gtk/gtk.app.hpp"
-#include "shell/window.hpp"
 
 #include "shell/gtk/gtk.instance.hpp"
 #include "shell/gtk/gtk.notifications.hpp"
@@ -7,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -36,11 +36,9 @@ NativeApp::~NativeApp() {
     gtk::keep_instance_to_the_end(*this);
 }
 
-Window* NativeApp::find_window(WebKitWebView* webview) const {
-    for (const auto& [label, window] : state.windows) {
-        if (window->native().webview == webview) return window.get();
-    }
-    return nullptr;
+NativeWindow* NativeApp::find_window(WebKitWebView* webview) const {
+    auto found = std::find_if(windows.begin(), windows.end(), [&](NativeWindow* w) { return w->webview == webview; });
+    return found == windows.end() ? nullptr : *found;
 }
 
 void NativeAppDelete::operator()(NativeApp* app) const { delete app; }
@@ -78,8 +76,8 @@ void run_native_loop(NativeApp& app, std::function<void()> on_ready, std::functi
 void quit_native_loop(NativeApp& app) {
     // Pages end with the program, not after it: left to notice on their own
     // that it has gone, their processes report failed loads on our stderr.
-    for (const auto& [label, window] : app.state.windows)
-        webkit_web_view_terminate_web_process(window->native().webview);
+    for (NativeWindow* window : app.windows)
+        webkit_web_view_terminate_web_process(window->webview);
     gtk_main_quit();
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace shell::gtk {
 class Notifier;
@@ -55,8 +56,12 @@ struct NativeApp {
     NativeApp(const NativeApp&) = delete;
     NativeApp& operator=(const NativeApp&) = delete;
 
+    /// Every window of the app's, program's and pages' alike, in the order
+    /// made; each leaves the list as it is deleted.
+    std::vector<NativeWindow*> windows;
+
     /// The window holding `webview`, or nullptr once it has closed.
-    Window* find_window(WebKitWebView* webview) const;
+    NativeWindow* find_window(WebKitWebView* webview) const;
 };
 
 } // namespace shell::detail

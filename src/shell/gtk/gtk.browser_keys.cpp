@@ -37,10 +37,11 @@ gboolean BrowserKeys::forward(GtkWidget*, Event* event, gpointer self) {
     }
 }
 
-BrowserKeys::BrowserKeys(detail::NativeApp& app, std::string label, GtkWindow* window, GtkBox* content,
-                         WebKitWebView* view, LoadErrorPage* errors)
-    : m_app(app), m_label(std::move(label)), m_window(retain(window)), m_view(retain(view)), m_errors(errors),
-      m_find(view, content, app.core.context.find_bar_texts) {
+BrowserKeys::BrowserKeys(detail::NativeWindow& native, GtkBox* content, LoadErrorPage* errors)
+    : m_native(native), m_window(retain(native.window)), m_view(retain(native.webview)), m_errors(errors),
+      m_find(native.webview, content, native.app.core.context.find_bar_texts) {
+    GtkWindow* window = native.window;
+    WebKitWebView* view = native.webview;
     // After the focus widget: the web view forwards a key only once its page
     // has left it alone, and so does the find bar's entry with keys it has
     // no use for.
@@ -122,7 +123,7 @@ bool BrowserKeys::key(const GdkEventKey& event) {
     if (mods != Mods::ctrl) return false;
     switch (key) {
     case GDK_KEY_f: m_find.open(); return true;
-    case GDK_KEY_p: print_on_shortcut(m_app, m_label); return true;
+    case GDK_KEY_p: print_on_shortcut(m_native); return true;
     default: return false;
     }
 }

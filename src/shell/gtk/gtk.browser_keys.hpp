@@ -10,7 +10,7 @@
 #include <string>
 
 namespace shell::detail {
-struct NativeApp;
+struct NativeWindow;
 }
 
 namespace shell::gtk {
@@ -22,10 +22,10 @@ namespace shell::gtk {
 /// UI thread only.
 class BrowserKeys {
 public:
-    /// `content` is the window's vertical box around `view`; `errors` (may
-    /// be null) outlives this object.
-    BrowserKeys(detail::NativeApp& app, std::string label, GtkWindow* window, GtkBox* content, WebKitWebView* view,
-                LoadErrorPage* errors);
+    /// For `native`'s toplevel and view, which `content`, the vertical box
+    /// around the view, holds; `native` and `errors` (may be null) outlive
+    /// this object.
+    BrowserKeys(detail::NativeWindow& native, GtkBox* content, LoadErrorPage* errors);
     ~BrowserKeys();
     BrowserKeys(const BrowserKeys&) = delete;
     BrowserKeys& operator=(const BrowserKeys&) = delete;
@@ -43,8 +43,7 @@ private:
     void reload(bool bypass_cache);
     void zoom_to(double level);
 
-    detail::NativeApp& m_app;
-    std::string m_label;
+    detail::NativeWindow& m_native;
     GObjectPtr<GtkWindow> m_window;
     GObjectPtr<WebKitWebView> m_view;
     LoadErrorPage* m_errors;

@@ -3,7 +3,6 @@
 #include "shell/bridge/content_rules.hpp"
 #include "shell/gtk/gtk.app.hpp"
 #include "shell/gtk/gtk.window.hpp"
-#include "shell/window.hpp"
 
 #include <string>
 
@@ -17,9 +16,8 @@ void on_compiled(GObject* store, GAsyncResult* result, gpointer data) {
     // Cancelled: the app is gone. Failed: the bridge still refuses by itself.
     if (!filter) return;
     auto& app = *static_cast<detail::NativeApp*>(data);
-    for (const auto& [label, window] : app.state.windows)
-        webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(window->native().webview),
-                                               filter.get());
+    for (detail::NativeWindow* window : app.windows)
+        webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(window->webview), filter.get());
     app.bridge_filter = std::move(filter);
 }
 

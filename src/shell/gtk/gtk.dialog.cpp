@@ -4,8 +4,6 @@
 
 #include <gtk/gtk.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <memory>
 
@@ -103,7 +101,7 @@ void fit_message(GtkScrolledWindow* scroller, GtkWidget* text, GtkWidget* icon, 
 }
 
 struct ChooserState {
-    bridge::Responder responder;
+    std::function<void(Result<plugins::ChosenFiles>)> on_chosen;
     bool multiple = false;
 };
 
@@ -115,16 +113,16 @@ void on_chooser_response(GtkNativeDialog* dialog, gint response, gpointer data) 
     // also frees `data` with the signal's closure.
     auto chooser = gtk::adopt(dialog);
     auto& state = *static_cast<ChooserState*>(data);
-    if (response != GTK_RESPONSE_ACCEPT) return state.responder.resolve(nullptr);
+    if (response != GTK_RESPONSE_ACCEPT) return state.on_chosen(plugins::ChosenFiles());
+    std::vector<std::string> paths;
     if (state.multiple) {
-        nlohmann::json paths = nlohmann::json::array();
         FileList files(gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)));
         for (GSList* f = files.get(); f; f = f->next)
-            paths.push_back(static_cast<const char*>(f->data));
-        return state.responder.resolve(paths);
+            paths.emplace_back(static_cast<const char*>(f->data));
+    } else if (gtk::GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))); path) {
+        paths.emplace_back(path.get());
     }
-    gtk::GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
-    state.responder.resolve(path ? nlohmann::json(path.get()) : nlohmann::json(nullptr));
+    state.on_chosen(plugins::ChosenFiles(std::move(paths)));
 }
 
 GtkFileChooserAction chooser_action(plugins::FileChoice::Action action) {
@@ -138,7 +136,8 @@ GtkFileChooserAction chooser_action(plugins::FileChoice::Action action) {
 
 } // namespace
 
-void choose_native_file(NativeApp&, const plugins::FileChoice& choice, bridge::Responder responder) {
+void choose_native_file(NativeApp&, const plugins::FileChoice& choice,
+                        std::function<void(Result<plugins::ChosenFiles>)> on_chosen) {
     GtkFileChooserAction action = chooser_action(choice.action);
     GtkFileChooserNative* chooser =
         gtk_file_chooser_native_new(choice.title.c_str(), nullptr, action, nullptr, nullptr);
@@ -161,7 +160,7 @@ void choose_native_file(NativeApp&, const plugins::FileChoice& choice, bridge::R
         gtk_file_chooser_add_filter(as_chooser, filter);
     }
 
-    auto* state = new ChooserState{std::move(responder), choice.multiple};
+    auto* state = new ChooserState{std::move(on_chosen), choice.multiple};
     g_signal_connect_data(
         chooser, "response", G_CALLBACK(on_chooser_response), state,
         [](gpointer data, GClosure*) { delete static_cast<ChooserState*>(data); }, G_CONNECT_DEFAULT);

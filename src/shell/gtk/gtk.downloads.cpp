@@ -6,7 +6,6 @@
 #include "shell/gtk/gtk.app.hpp"
 #include "shell/gtk/gtk.notifications.hpp"
 #include "shell/gtk/gtk.window.hpp"
-#include "shell/window.hpp"
 
 #include <libsoup/soup.h>
 
@@ -48,10 +47,10 @@ Notifier& notifier(detail::NativeApp& app) {
 
 const DownloadTexts& texts(const detail::NativeApp& app) { return app.core.context.download_texts; }
 
-void report_blocked(detail::NativeApp& app, const Window* window, std::string_view url) {
+void report_blocked(detail::NativeApp& app, std::string source) {
     notifier(app).send(
         Notice{.summary = texts(app).blocked,
-               .body = window ? window->downloads().refused_source(url) : source_origin(url).value_or(""),
+               .body = std::move(source),
                .reveal_path = {},
                .reveal_caption = {},
                .tag = "blocked"});
@@ -133,7 +132,7 @@ TransferEnd transfer_end(WebKitDownload* download, const Transfer& transfer) {
 void on_finished(WebKitDownload* download, gpointer data) {
     auto& transfer = *static_cast<Transfer*>(data);
     try {
-        if (!transfer.partial.empty() && is_whole(transfer_end(download, transfer))) {
+        if (!transfer.partial.empty() && detail::download_ended(transfer_end(download, transfer))) {
             if (auto published = publish_file(transfer.partial, transfer.name)) {
                 report_finished(transfer.app, published.value());
                 return;
@@ -163,12 +162,10 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer d
         const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
         std::string url = uri ? uri : "";
         WebKitWebView* webview = webkit_download_get_web_view(download);
-        Window* window = webview ? app.find_window(webview) : nullptr;
-        // Responses were judged when they arrived; what else becomes a
-        // download began at a link, whose URL tells whose it is.
-        if (window && window->downloads().may_start(url)) return accept(app, download);
+        auto verdict = detail::download_starting(webview ? app.find_window(webview) : nullptr, url);
+        if (verdict.allowed) return accept(app, download);
         webkit_download_cancel(download);
-        report_blocked(app, window, url);
+        report_blocked(app, std::move(verdict.refused_source));
     } catch (const std::exception&) {
         webkit_download_cancel(download);
     }
@@ -201,12 +198,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
             .referrer = header(headers, "Referer"),
             .main_frame = webkit_response_policy_decision_is_main_frame_main_resource(response_decision) != FALSE,
         };
-        Window* window = native.app.state.find_window(native.label);
-        if (window && window->downloads().approve(facts)) {
+        auto verdict = detail::response_to_save(native, facts);
+        if (verdict.allowed) {
             webkit_policy_decision_download(decision);
         } else {
             webkit_policy_decision_ignore(decision);
-            report_blocked(native.app, window, facts.url);
+            report_blocked(native.app, std::move(verdict.refused_source));
         }
     } catch (const std::exception&) {
         webkit_policy_decision_ignore(decision);

@@ -2,16 +2,12 @@
 
 #include "shell/gtk/gtk.app.hpp"
 #include "shell/gtk/gtk.window.hpp"
-#include "shell/window.hpp"
 
 #include <exception>
 #include <string>
 
 namespace shell::gtk {
 namespace {
-
-// The window's shell side; nothing while it is being torn down.
-Window* shell_window(const detail::NativeWindow& native) { return native.app.state.find_window(native.label); }
 
 // Navigations of the main frame and of frames, and links and forms that ask
 // for a new window, all come here first.
@@ -24,8 +20,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
         const char* target = request ? webkit_uri_request_get_uri(request) : nullptr;
-        Window* window = shell_window(native);
-        if (window && native.app.state.may_navigate(*window, target ? target : "")) return FALSE;
+        if (detail::navigation_starting(native, target ? target : "")) return FALSE;
     } catch (const std::exception&) {
         // Refused below: nothing is known about the load.
     }
@@ -36,8 +31,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event != WEBKIT_LOAD_COMMITTED) return;
     try {
-        auto& native = *static_cast<detail::NativeWindow*>(data);
-        if (Window* window = shell_window(native)) native.app.state.page_committed(*window);
+        detail::main_frame_committed(*static_cast<detail::NativeWindow*>(data));
     } catch (const std::exception&) {
     }
 }

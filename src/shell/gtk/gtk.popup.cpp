@@ -5,7 +5,7 @@
 #include "shell/gtk/gtk.navigation.hpp"
 #include "shell/gtk/gtk.print.hpp"
 #include "shell/gtk/gtk.window.hpp"
-#include "shell/window.hpp"
+#include "shell/geometry.hpp"
 
 #include <exception>
 #include <memory>
@@ -16,9 +16,9 @@ namespace {
 
 // Signals carry the application, which outlives every window, and find the
 // window by its web view: one that has gone is not found.
-Window* live_popup(NativeApp& app, WebKitWebView* webview) {
-    Window* window = app.find_window(webview);
-    if (!window || window->opened_by() != OpenedBy::page || !window->native().window) return nullptr;
+NativeWindow* live_popup(NativeApp& app, WebKitWebView* webview) {
+    NativeWindow* window = app.find_window(webview);
+    if (!window || !window->opener || !window->window) return nullptr;
     return window;
 }
 
@@ -30,8 +30,8 @@ void show_title(NativeWindow& popup) {
 }
 
 void on_title_changed(GObject* webview, GParamSpec*, gpointer data) {
-    if (Window* popup = live_popup(*static_cast<NativeApp*>(data), WEBKIT_WEB_VIEW(webview)))
-        show_title(popup->native());
+    if (NativeWindow* popup = live_popup(*static_cast<NativeApp*>(data), WEBKIT_WEB_VIEW(webview)))
+        show_title(*popup);
 }
 
 Rect frame_of(GdkWindow* window) {
@@ -43,13 +43,11 @@ Rect frame_of(GdkWindow* window) {
 // The size the page asked for, within the work area of its opener's monitor,
 // centred on the opener; on the primary monitor once the opener has gone.
 // The page's own position is not taken: it could put the window off screen.
-void place(NativeApp& app, const Window& window) {
-    NativeWindow& popup = window.native();
+void place(NativeWindow& popup) {
     GdkRectangle asked{};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(popup.webview), &asked);
-    Window* opener = app.state.find_window(window.opener().value_or(""));
-    GdkWindow* opener_window =
-        opener && opener->native().window ? gtk_widget_get_window(GTK_WIDGET(opener->native().window)) : nullptr;
+    NativeWindow* opener = popup.opener ? popup.opener->get() : nullptr;
+    GdkWindow* opener_window = opener && opener->window ? gtk_widget_get_window(GTK_WIDGET(opener->window)) : nullptr;
     GdkMonitor* monitor =
         opener_window ? gdk_display_get_monitor_at_window(gdk_display_get_default(), opener_window) : primary_monitor();
     std::optional<Rect> bounds = work_area(monitor);
@@ -61,24 +59,22 @@ void place(NativeApp& app, const Window& window) {
 }
 
 void on_ready_to_show(WebKitWebView* webview, gpointer data) {
-    auto& app = *static_cast<NativeApp*>(data);
-    Window* popup = live_popup(app, webview);
+    NativeWindow* popup = live_popup(*static_cast<NativeApp*>(data), webview);
     if (!popup) return;
-    place(app, *popup);
-    show_title(popup->native());
-    gtk_widget_show_all(GTK_WIDGET(popup->native().window));
+    place(*popup);
+    show_title(*popup);
+    gtk_widget_show_all(GTK_WIDGET(popup->window));
 }
 
 // Connected on popups only: a script may close a window that a script
 // opened, never one of the program's.
 void on_close(WebKitWebView* webview, gpointer data) {
-    if (Window* popup = live_popup(*static_cast<NativeApp*>(data), webview))
-        gtk_widget_destroy(GTK_WIDGET(popup->native().window)); // AppState forgets it
+    if (NativeWindow* popup = live_popup(*static_cast<NativeApp*>(data), webview))
+        gtk_widget_destroy(GTK_WIDGET(popup->window)); // the shell forgets it
 }
 
-GtkWidget* make_popup(NativeApp& app, const Window& opener) {
-    WebKitWebView* opener_view = opener.native().webview;
-    std::string label = app.state.next_popup_label();
+GtkWidget* make_popup(NativeApp& app, NativeWindow& opener, std::string label) {
+    WebKitWebView* opener_view = opener.webview;
     GtkWindow* window = new_toplevel(app);
     // Related to its opener: the same web process, profile and settings, so
     // window.opener works both ways. The same content manager: the same
@@ -87,7 +83,9 @@ GtkWidget* make_popup(NativeApp& app, const Window& opener) {
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener_view, "user-content-manager",
                                      webkit_web_view_get_user_content_manager(opener_view), nullptr));
     GtkBox* content = wrap_webview(window, webview);
-    NativeWindowPtr native(new NativeWindow{app, label, window, webview, nullptr, nullptr, nullptr});
+    NativeWindowPtr native(
+        new NativeWindow{app, std::move(label), window, webview, nullptr, nullptr, nullptr, opener.lifetime.lease()});
+    register_window(native);
     native->site_bar = std::make_unique<gtk::SiteBarView>(webview, content, app.core.context.back_home);
     forward_destroy(*native);
     gtk::guard_page_printing(*native);
@@ -97,7 +95,7 @@ GtkWidget* make_popup(NativeApp& app, const Window& opener) {
     g_signal_connect(webview, "notify::title", G_CALLBACK(on_title_changed), &app);
     g_signal_connect(webview, "notify::uri", G_CALLBACK(on_title_changed), &app);
     allow_popups(app, webview);
-    app.state.add_window(std::make_unique<Window>(label, std::move(native), opener.label()));
+    new_window_made(opener, std::move(native));
     return GTK_WIDGET(webview);
 }
 
@@ -119,11 +117,12 @@ GtkWidget* on_create(WebKitWebView* opener_view, WebKitNavigationAction* action,
         auto& app = *static_cast<NativeApp*>(data);
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
         const char* target = request ? webkit_uri_request_get_uri(request) : nullptr;
-        Window* opener = app.find_window(opener_view);
+        NativeWindow* opener = app.find_window(opener_view);
         // Null makes window.open answer null.
-        if (!opener || !opener->native().window || !app.state.may_open_popup(*opener, target ? target : ""))
-            return nullptr;
-        return make_popup(app, *opener);
+        if (!opener || !opener->window) return nullptr;
+        auto label = new_window_requested(*opener, target ? target : "");
+        if (!label) return nullptr;
+        return make_popup(app, *opener, std::move(*label));
     } catch (const std::exception&) {
         return nullptr; // the page sees window.open answer null
     }

@@ -2,7 +2,6 @@
 
 #include "shell/gtk/gtk.app.hpp"
 #include "shell/gtk/gtk.window.hpp"
-#include "shell/window.hpp"
 
 #include <exception>
 
@@ -14,23 +13,21 @@ namespace {
 void run_dialog(detail::NativeApp& app, WebKitPrintOperation* operation, GtkWindow* parent) {
     // The operation keeps itself alive until the pages are sent.
     webkit_print_operation_run_dialog(operation, parent);
-    app.state.printing.print_ended();
+    detail::print_dialog_closed(app.state);
 }
 
 gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer data) {
     try {
         auto& native = *static_cast<detail::NativeWindow*>(data);
         detail::NativeApp& app = native.app;
-        if (native.window && app.state.printing.begin_page_print(native.label, PrintRule::Clock::now()))
+        if (native.window && detail::page_print_requested(native))
             run_dialog(app, operation, native.window);
     } catch (const std::exception&) {
     }
     return TRUE; // the engine's own handling would open a dialog every time
 }
 
-void user_input(detail::NativeWindow& native) {
-    native.app.state.printing.user_input(native.label, PrintRule::Clock::now());
-}
+void user_input(detail::NativeWindow& native) { detail::page_input(native); }
 
 gboolean on_button(GtkWidget*, GdkEventButton* event, gpointer data) {
     if (event->type == GDK_BUTTON_PRESS) user_input(*static_cast<detail::NativeWindow*>(data));
@@ -59,15 +56,14 @@ void guard_page_printing(detail::NativeWindow& window) {
     g_signal_connect_data(window.webview, "touch-event", G_CALLBACK(on_touch), &window, nullptr, G_CONNECT_DEFAULT);
 }
 
-void print_on_shortcut(detail::NativeApp& app, const std::string& label) {
+void print_on_shortcut(detail::NativeWindow& window) {
     // The dialog runs a loop of its own: not inside the engine's delivery of
     // the key. By then the window may have closed.
-    (void)app.core.dispatcher.post([app = &app, label] {
-        Window* window = app->state.find_window(label);
-        if (!window || !window->native().window || !app->state.printing.begin_shortcut_print(label)) return;
-        detail::NativeWindow& native = window->native();
-        auto operation = adopt(webkit_print_operation_new(native.webview));
-        run_dialog(*app, operation.get(), native.window);
+    (void)window.app.core.dispatcher.post([window = window.lifetime.lease()] {
+        detail::NativeWindow* native = window.get();
+        if (!native || !native->window || !detail::print_shortcut_pressed(*native)) return;
+        auto operation = adopt(webkit_print_operation_new(native->webview));
+        run_dialog(native->app, operation.get(), native->window);
     });
 }
 

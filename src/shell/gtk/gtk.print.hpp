@@ -1,9 +1,6 @@
 #pragma once
 
-#include <string>
-
 namespace shell::detail {
-struct NativeApp;
 struct NativeWindow;
 } // namespace shell::detail
 
@@ -13,8 +10,8 @@ namespace shell::gtk {
 /// print rule allows; key presses and clicks in the view are told to it.
 void guard_page_printing(detail::NativeWindow& window);
 
-/// The print dialog for the user's shortcut in window `label`, unless one
-/// is open; run later, outside the delivery of the key.
-void print_on_shortcut(detail::NativeApp& app, const std::string& label);
+/// The print dialog for the user's shortcut in `window`, unless one is
+/// open; run later, outside the delivery of the key.
+void print_on_shortcut(detail::NativeWindow& window);
 
 } // namespace shell::gtk

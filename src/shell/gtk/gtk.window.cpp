@@ -42,9 +42,7 @@ void on_destroy(GtkWidget*, gpointer data) {
     // new web process to show it in.
     native->load_errors.reset();
     g_signal_handlers_disconnect_by_data(native->webview, native);
-    AppState& state = native->app.state;
-    std::string label = native->label;
-    state.window_closed(label); // deletes `native`
+    window_destroyed(*native); // deletes `native`
 }
 
 } // namespace
@@ -81,7 +79,15 @@ std::optional<Rect> work_area(GdkMonitor* monitor) {
     return Rect{area.x, area.y, area.width, area.height};
 }
 
+WindowLink native_window_link(const NativeWindow& window) { return {window.app.state, window.label}; }
+
+NativeWindow& register_window(NativeWindowPtr& native) {
+    native->app.windows.push_back(native.get());
+    return *native;
+}
+
 void NativeWindowDelete::operator()(NativeWindow* native) const {
+    std::erase(native->app.windows, native);
     native->keys.reset();        // it points at load_errors
     native->load_errors.reset(); // see on_destroy
     if (native->window) {
@@ -127,11 +133,11 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     gtk_widget_show_all(GTK_WIDGET(window));
     gtk::take_focus_for_handover(app, window);
 
-    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, nullptr, nullptr, nullptr});
+    NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, nullptr, nullptr, nullptr, std::nullopt});
+    register_window(native);
     if (const std::string& page = app.core.context.load_error_page; !page.empty())
         native->load_errors = std::make_unique<gtk::LoadErrorPage>(webview, page);
-    native->keys =
-        std::make_unique<gtk::BrowserKeys>(app, d.label, window, content_box, webview, native->load_errors.get());
+    native->keys = std::make_unique<gtk::BrowserKeys>(*native, content_box, native->load_errors.get());
     native->site_bar = std::make_unique<gtk::SiteBarView>(webview, content_box, app.core.context.back_home);
     forward_destroy(*native);
     gtk::guard_page_printing(*native);

@@ -2,6 +2,7 @@
 
 #include "shell/detail/platform.hpp"
 #include "shell/geometry.hpp"
+#include "shell/lifetime.hpp"
 #include "shell/gtk/gtk.browser_keys.hpp"
 #include "shell/gtk/gtk.load_errors.hpp"
 #include "shell/gtk/gtk.site_bar.hpp"
@@ -24,7 +25,13 @@ struct NativeWindow {
     std::unique_ptr<gtk::LoadErrorPage> load_errors; // null when the program has no error page
     std::unique_ptr<gtk::BrowserKeys> keys;          // null in windows that pages open
     std::unique_ptr<gtk::SiteBarView> site_bar;
+    /// For windows that pages open: the window whose page opened it.
+    std::optional<Lease<NativeWindow>> opener;
+    Lifetime<NativeWindow> lifetime{*this};
 };
+
+/// Keeps `native` in its application's list of windows until it is deleted.
+NativeWindow& register_window(NativeWindowPtr& native);
 
 /// The window's content: a vertical box around `webview`, which bars join.
 GtkBox* wrap_webview(GtkWindow* window, WebKitWebView* webview);

@@ -50,6 +50,23 @@ FileChoice file_choice(const json& args, FileChoice::Action action) {
     return choice;
 }
 
+// The page's answer: null when cancelled, the paths as an array when it
+// asked for several, else the one path.
+json chosen_reply(const ChosenFiles& files, bool multiple) {
+    if (!files) return nullptr;
+    if (multiple) return *files;
+    return files->empty() ? json(nullptr) : json(files->front());
+}
+
+void choose_file(detail::NativeApp& native, const FileChoice& choice, bridge::Responder responder) {
+    // Shared, so that a chooser dropped unanswered still rejects.
+    auto pending = std::make_shared<bridge::Responder>(std::move(responder));
+    detail::choose_native_file(native, choice, [pending, multiple = choice.multiple](Result<ChosenFiles> chosen) {
+        if (!chosen) return pending->reject(chosen.error().message);
+        pending->resolve(chosen_reply(chosen.value(), multiple));
+    });
+}
+
 } // namespace
 
 std::string Dialog::page_script(const BridgeNames& names) const {
@@ -83,10 +100,10 @@ void Dialog::add_commands(bridge::CommandTable& table, const AppHandle& app) con
     table.add(key(), "open", [&native](Invocation& call) {
         bool directory = bridge::optional<bool>(call.args, "directory").value_or(false);
         auto choice = file_choice(call.args, directory ? FileChoice::Action::open_folder : FileChoice::Action::open);
-        detail::choose_native_file(native, choice, std::move(call.responder));
+        choose_file(native, choice, std::move(call.responder));
     });
     table.add(key(), "save", [&native](Invocation& call) {
-        detail::choose_native_file(native, file_choice(call.args, FileChoice::Action::save), std::move(call.responder));
+        choose_file(native, file_choice(call.args, FileChoice::Action::save), std::move(call.responder));
     });
 }
 

@@ -107,8 +107,9 @@ void show_native_message(NativeApp& app, const plugins::MessageDialog& dialog,
     }
 }
 
-void choose_native_file(NativeApp&, const plugins::FileChoice&, bridge::Responder responder) {
-    responder.reject("file choosers are not supported on Windows yet");
+void choose_native_file(NativeApp&, const plugins::FileChoice&,
+                        std::function<void(Result<plugins::ChosenFiles>)> on_chosen) {
+    on_chosen(Error{ErrorKind::window, "file choosers are not supported on Windows yet"});
 }
 
 } // namespace shell::detail

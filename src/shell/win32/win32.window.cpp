@@ -67,9 +67,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
         // Forgetting the window deletes it: nothing of it is used after.
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
         window->hwnd = nullptr;
-        detail::AppState& state = window->app.state;
-        std::string label = window->label;
-        state.window_closed(label);
+        detail::window_destroyed(*window);
         return 0;
     }
     default: return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -121,6 +119,8 @@ NativeWindow::~NativeWindow() {
 }
 
 void NativeWindowDelete::operator()(NativeWindow* window) const { delete window; }
+
+WindowLink native_window_link(const NativeWindow& window) { return {window.app.state, window.label}; }
 
 Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescription& description) {
     auto loader = wv2::loader();

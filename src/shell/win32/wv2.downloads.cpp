@@ -2,7 +2,6 @@
 
 #include "shell/win32/win32.app.hpp"
 #include "shell/win32/win32.text.hpp"
-#include "shell/window.hpp"
 
 #include <string>
 
@@ -21,8 +20,7 @@ bool may_start(const std::shared_ptr<detail::NativeWindow*>& alive, ICoreWebView
     if (FAILED(download->get_Uri(&uri))) return false;
     std::string url = win32::narrow(uri ? uri : L"");
     CoTaskMemFree(uri);
-    Window* window = native->app.state.find_window(native->label);
-    return window && window->downloads().may_start(url);
+    return detail::download_starting(native, url).allowed;
 }
 
 } // namespace

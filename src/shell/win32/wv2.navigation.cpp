@@ -2,8 +2,8 @@
 
 #include "shell/win32/win32.app.hpp"
 #include "shell/win32/win32.text.hpp"
-#include "shell/window.hpp"
 
+#include <optional>
 #include <string>
 
 namespace shell::wv2 {
@@ -18,19 +18,14 @@ using NewWindowRequested =
 using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler,
                                ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
 
-using Alive = std::shared_ptr<detail::NativeWindow*>;
-
-// Whether the page in the window may load `uri` in itself, a frame or a new
-// window; nothing may once the window is going.
+// The address the page asks to load; nothing once the window is going.
 template <typename Args>
-bool allowed(const Alive& alive, Args* args) {
-    detail::NativeWindow* native = *alive;
+std::optional<std::string> target_of(detail::NativeWindow* native, Args* args) {
     LPWSTR uri = nullptr;
-    if (!native || FAILED(args->get_Uri(&uri))) return false;
+    if (!native || FAILED(args->get_Uri(&uri))) return std::nullopt;
     std::string target = win32::narrow(uri ? uri : L"");
     CoTaskMemFree(uri);
-    const Window* window = native->app.state.find_window(native->label);
-    return window && native->app.state.may_navigate(*window, target);
+    return target;
 }
 
 } // namespace
@@ -38,21 +33,21 @@ bool allowed(const Alive& alive, Args* args) {
 void guard_navigations(detail::NativeWindow& window) {
     auto guard = NavigationStarting::make(
         [alive = window.alive](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            if (!allowed(alive, args)) args->put_Cancel(TRUE);
+            auto target = target_of(*alive, args);
+            if (!target || !detail::navigation_starting(**alive, *target)) args->put_Cancel(TRUE);
             return S_OK;
         });
     // Handled without a window of ours: the page's window.open gets none.
-    // What is allowed opens in the runtime's own window.
+    // What is allowed opens in the runtime's own window, not under the label.
     auto new_window = NewWindowRequested::make(
         [alive = window.alive](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-            if (!allowed(alive, args)) args->put_Handled(TRUE);
+            auto target = target_of(*alive, args);
+            if (!target || !detail::new_window_requested(**alive, *target)) args->put_Handled(TRUE);
             return S_OK;
         });
     auto committed =
         ContentLoading::make([alive = window.alive](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-            detail::NativeWindow* native = *alive;
-            if (!native) return S_OK;
-            if (Window* shown = native->app.state.find_window(native->label)) native->app.state.page_committed(*shown);
+            if (detail::NativeWindow* native = *alive) detail::main_frame_committed(*native);
             return S_OK;
         });
     EventRegistrationToken token{};

@@ -1,12 +1,8 @@
 #include "shell/win32/wv2.schemes.hpp"
 
-#include "shell/asset_decoding.hpp"
-#include "shell/assets.hpp"
-#include "shell/bridge/dispatch.hpp"
 #include "shell/url.hpp"
 #include "shell/win32/win32.app.hpp"
 #include "shell/win32/win32.text.hpp"
-#include "shell/window.hpp"
 
 #include <shlwapi.h>
 
@@ -37,43 +33,19 @@ std::optional<std::string> header(ICoreWebView2HttpRequestHeaders* headers, cons
     return taken(value);
 }
 
-struct Answer {
-    int status;
-    std::string headers; ///< "Name: value" lines, CRLF between
-    std::string body;
-};
-
 void respond(ICoreWebView2Environment* environment, ICoreWebView2WebResourceRequestedEventArgs* args,
-             const Answer& answer) {
+             const SchemeAnswer& answer) {
     ComPtr<IStream> content;
     *content.out() =
         SHCreateMemStream(reinterpret_cast<const BYTE*>(answer.body.data()), static_cast<UINT>(answer.body.size()));
+    std::string headers = "Content-Type: " + answer.content_type;
+    for (const auto& [name, value] : answer.headers)
+        headers += "\r\n" + name + ": " + value;
     ComPtr<ICoreWebView2WebResourceResponse> response;
     std::wstring reason = answer.status == 200 ? L"OK" : L"Error";
     if (SUCCEEDED(environment->CreateWebResourceResponse(content.get(), answer.status, reason.c_str(),
-                                                         win32::widen(answer.headers).c_str(), response.out())))
+                                                         win32::widen(headers).c_str(), response.out())))
         args->put_Response(response.get());
-}
-
-Answer asset_answer(const Context& context, const std::string& path) {
-    const std::string text = "Content-Type: text/plain; charset=utf-8";
-    const Asset* asset = find_asset(context.assets, path.empty() ? "/" : path);
-    if (!asset) return {404, text, "not found"};
-    auto bytes = decompress(*asset);
-    if (!bytes) return {500, text, to_string(bytes.error())};
-    std::string headers = "Content-Type: " + std::string(media_type(asset->path));
-    if (const auto& csp = context.settings.content_security_policy) headers += "\r\nContent-Security-Policy: " + *csp;
-    return {200, std::move(headers), std::move(bytes).value()};
-}
-
-// Documents were judged as their navigation started; anything else a page
-// loads from the app's scheme (an image, a script) is judged here, as the
-// runtime lets any page embed it.
-bool may_load(const detail::NativeWindow& native, ICoreWebView2WebResourceRequestedEventArgs* args, const Url& url) {
-    COREWEBVIEW2_WEB_RESOURCE_CONTEXT kind = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
-    if (SUCCEEDED(args->get_ResourceContext(&kind)) && kind == COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT) return true;
-    const Window* window = native.app.state.find_window(native.label);
-    return window && native.app.state.may_navigate(*window, url.to_string());
 }
 
 // The body up to `limit` bytes, or nothing when it holds more: a larger
@@ -91,10 +63,12 @@ std::optional<std::string> read_body(ICoreWebView2WebResourceRequest* request, s
     return body;
 }
 
-// What the engine says about the request, and nothing of its body.
-bridge::BridgeRequest describe(const detail::NativeWindow& window, ICoreWebView2WebResourceRequest* raw,
-                               const Url& url) {
-    bridge::BridgeRequest request;
+// What the runtime says about the request. It lets any page embed the app's
+// scheme, so what is not a document is judged by the shell.
+SchemeRequest describe(const detail::NativeWindow& window, ICoreWebView2WebResourceRequestedEventArgs* args,
+                       ICoreWebView2WebResourceRequest* raw, const Url& url) {
+    SchemeRequest request;
+    request.scheme = url.scheme;
     LPWSTR method = nullptr;
     if (SUCCEEDED(raw->get_Method(&method))) request.method = taken(method);
     request.path = url.path;
@@ -109,45 +83,35 @@ bridge::BridgeRequest describe(const detail::NativeWindow& window, ICoreWebView2
         }
     }
     request.window_label = window.label;
-    request.webview_label = window.label;
     // The view's document, not the frame's: a frame is trusted no more than
     // the page around it.
     request.top_level_url = detail::native_page_url(window);
+    COREWEBVIEW2_WEB_RESOURCE_CONTEXT kind = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
+    request.embedded = FAILED(args->get_ResourceContext(&kind)) || kind != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
+    request.read_body = [raw](std::size_t limit) { return read_body(raw, limit); };
     return request;
 }
 
-void serve_bridge(detail::NativeWindow& window, ICoreWebView2WebResourceRequestedEventArgs* args,
-                  ICoreWebView2WebResourceRequest* raw, const Url& url) {
-    bridge::BridgeRequest request = describe(window, raw, url);
-    // The answer may come later and from another thread; the runtime takes
-    // it on ours, through the deferral.
-    ComPtr<ICoreWebView2Deferral> deferral;
-    if (FAILED(args->GetDeferral(deferral.out()))) return;
+// An answer given at once goes straight back; one that comes later (the
+// bridge's, always posted) through a deferral, which the runtime completes
+// on this thread.
+void serve(detail::NativeWindow& window, ICoreWebView2WebResourceRequestedEventArgs* args,
+           ICoreWebView2WebResourceRequest* raw, const Url& url) {
     struct Pending {
         ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
-        ComPtr<ICoreWebView2Deferral> deferral;
         ComPtr<ICoreWebView2Environment> environment;
+        ComPtr<ICoreWebView2Deferral> deferral;
+        bool answered = false;
     };
-    auto pending = std::make_shared<Pending>(
-        Pending{ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(args), std::move(deferral),
-                ComPtr<ICoreWebView2Environment>::share(window.environment.get())});
-    std::string headers = "Content-Type: application/json";
-    if (request.origin) headers += "\r\nAccess-Control-Allow-Origin: " + *request.origin;
-    detail::Dispatcher& dispatcher = window.app.core.dispatcher;
-    bridge::Responder responder([pending, headers, &dispatcher](bool ok, std::string json) {
-        (void)dispatcher.post([pending, headers, ok, json = std::move(json)] {
-            respond(pending->environment.get(), pending->args.get(), Answer{ok ? 200 : 400, headers, json});
-            pending->deferral->Complete();
-        });
+    auto pending = std::make_shared<Pending>(Pending{ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(args),
+                                                     ComPtr<ICoreWebView2Environment>::share(window.environment.get()),
+                                                     {}, false});
+    detail::scheme_requested(window.app.state, describe(window, args, raw, url), [pending](SchemeAnswer answer) {
+        respond(pending->environment.get(), pending->args.get(), answer);
+        pending->answered = true;
+        if (pending->deferral) pending->deferral->Complete();
     });
-    detail::AppState& state = window.app.state;
-    try {
-        bridge::serve(
-            state.commands, window.app.core.context.permissions, window.app.core.context.bridge.local_origin(),
-            std::move(request), [raw](std::size_t limit) { return read_body(raw, limit); }, std::move(responder));
-    } catch (const std::exception&) {
-        // The responder, if still unanswered, rejects as it is destroyed.
-    }
+    if (!pending->answered) args->GetDeferral(pending->deferral.out());
 }
 
 } // namespace
@@ -166,14 +130,7 @@ void serve_schemes(detail::NativeWindow& window) {
             if (FAILED(request->get_Uri(&uri))) return S_OK;
             auto url = parse_url(taken(uri));
             if (!url) return S_OK;
-            const Context& context = native->app.core.context;
-            if (url.value().scheme == context.bridge.app_scheme)
-                respond(native->environment.get(), args,
-                        may_load(*native, args, url.value())
-                            ? asset_answer(context, url.value().path)
-                            : Answer{403, "Content-Type: text/plain; charset=utf-8", "refused"});
-            else if (url.value().scheme == context.bridge.ipc_scheme)
-                serve_bridge(*native, args, request.get(), url.value());
+            serve(*native, args, request.get(), url.value());
             return S_OK;
         });
     EventRegistrationToken token{};
