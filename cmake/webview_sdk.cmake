@@ -9,4 +9,4 @@ if(NOT EXISTS ${ORVELA_WEBVIEW_SDK}/include/WebView2.h)
                       "run scripts/install-deps.sh")
 endif()
 # The loader DLL ships beside the executable; the program loads it itself.
-set(ORVELA_WEBVIEW_LOADER ${ORVELA_WEBVIEW_SDK}/x64/WebView2Loader.dll)
+set(ORVELA_WEBVIEW_LOADER ${ORVELA_WEBVIEW_SDK}/x64/WebView2Loader.dll CACHE INTERNAL "")

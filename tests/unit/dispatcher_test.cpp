@@ -1,49 +1,28 @@
+#include "main/build_context.hpp"
+
+#include "shell/builder.hpp"
 #include "shell/detail/app_core.hpp"
-#include "shell/detail/platform.hpp"
+#include "shell/null/null.app.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
-
-// The backend's application is its queue, which the test's own thread drains
-// in place of the UI thread's loop.
-struct shell::detail::NativeApp {
-    std::mutex mutex;
-    std::deque<std::function<void()>> tasks;
-
-    std::size_t run_queued() {
-        std::size_t ran = 0;
-        while (true) {
-            std::function<void()> task;
-            {
-                std::lock_guard lock(mutex);
-                if (tasks.empty()) return ran;
-                task = std::move(tasks.front());
-                tasks.pop_front();
-            }
-            task();
-            ++ran;
-        }
-    }
-};
-
-void shell::detail::enqueue_native_task(NativeApp& app, std::function<void()> task) {
-    std::lock_guard lock(app.mutex);
-    app.tasks.push_back(std::move(task));
-}
 
 // Workers post while the loop runs and then ends: what was accepted runs
 // once, on the loop's thread; what came after the end is refused and freed.
 TEST(Dispatcher, RunsWhatWorkersPostedUntilTheLoopEndsAndRefusesTheRest) {
     constexpr std::size_t workers = 4;
     constexpr std::size_t posts_each = 500;
-    shell::detail::NativeApp app;
+    auto context = orvela::build_context();
+    ASSERT_TRUE(context.ok());
+    auto built = shell::Builder().build(std::move(context).value());
+    ASSERT_TRUE(built.ok());
+    // The headless backend's queue, which this thread drains in place of the
+    // UI thread's loop.
+    shell::detail::NativeApp& app = shell::null::native_app(built.value());
     shell::detail::Dispatcher dispatcher;
     dispatcher.attach(app);
     std::vector<int> runs(workers * posts_each, 0); // touched on this thread only
@@ -69,11 +48,11 @@ TEST(Dispatcher, RunsWhatWorkersPostedUntilTheLoopEndsAndRefusesTheRest) {
     // The loop runs while the workers post, and ends in their midst.
     while (started < workers)
         std::this_thread::yield();
-    app.run_queued();
+    app.tasks.run_all();
     dispatcher.close();
     for (auto& poster : posters)
         poster.join();
-    app.run_queued();
+    app.tasks.run_all();
 
     int total = 0;
     for (int count : runs) {
@@ -88,7 +67,7 @@ TEST(Dispatcher, RunsWhatWorkersPostedUntilTheLoopEndsAndRefusesTheRest) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().kind, shell::ErrorKind::loop_ended);
     EXPECT_EQ(held.use_count(), 1) << "a refused task is dropped, not kept";
-    EXPECT_EQ(app.run_queued(), 0u);
+    EXPECT_EQ(app.tasks.run_all(), 0u);
 }
 
 // Until the application is connected there is no loop to run a task.

@@ -1,0 +1,237 @@
+// The application on the headless backend: windows as records, page events
+// played through the hooks a real backend calls, and what the shell decided
+// read back from the records.
+#include "main/build_context.hpp"
+
+#include "shell/builder.hpp"
+#include "shell/null/null.app.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shell::detail::NativeWindow;
+using nlohmann::json;
+
+constexpr const char* service_page = "https://orvela.tarvik.com/dashboard";
+constexpr const char* app_page = "orvela://localhost/index.html";
+constexpr const char* csp = "default-src 'self'";
+
+struct Answered {
+    int status = 0;
+    std::string content_type;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+
+class HeadlessApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto context = orvela::build_context();
+        ASSERT_TRUE(context.ok());
+        context.value().settings.content_security_policy = csp;
+        auto built = shell::Builder().build(std::move(context).value());
+        ASSERT_TRUE(built.ok()) << to_string(built.error());
+        app.emplace(std::move(built).value());
+    }
+
+    shell::detail::NativeApp& native() { return shell::null::native_app(*app); }
+
+    NativeWindow& open(const std::string& label, const std::string& url = "https://orvela.tarvik.com/") {
+        auto parsed = shell::parse_url(url);
+        EXPECT_TRUE(parsed.ok());
+        auto window = shell::WindowBuilder(*app, label, parsed.value()).title("Title of " + label).build();
+        EXPECT_TRUE(window.ok());
+        return window.value()->native();
+    }
+
+    // A request on one of the two schemes, answered as the engine would be:
+    // at once, or on the loop, which the test runs here.
+    std::optional<Answered> request(const shell::SchemeRequest& sent) {
+        std::optional<Answered> answered;
+        shell::detail::scheme_requested(native().state, sent, [&](shell::SchemeAnswer answer) {
+            answered = Answered{answer.status, std::move(answer.content_type), std::move(answer.headers),
+                                std::move(answer.body)};
+        });
+        native().tasks.run_all();
+        return answered;
+    }
+
+    // A command sent by the app's own page in window `label`.
+    std::optional<Answered> command(const std::string& name, const std::string& label = "main",
+                                    const std::string& body = "{}") {
+        shell::SchemeRequest sent;
+        sent.scheme = "orvela-ipc";
+        sent.method = "POST";
+        sent.path = "/" + name;
+        sent.origin = "orvela://localhost";
+        sent.window_label = label;
+        sent.top_level_url = app_page;
+        sent.read_body = [body](std::size_t) { return std::optional<std::string>(body); };
+        return request(sent);
+    }
+
+    std::vector<std::string> window_labels() {
+        auto answered = command("plugin:window|get_all_windows");
+        EXPECT_TRUE(answered && answered->status == 200);
+        return answered ? json::parse(answered->body).get<std::vector<std::string>>() : std::vector<std::string>{};
+    }
+
+    std::optional<shell::App> app;
+};
+
+// Pages get "popup-N" labels, counted over the whole run and never one in
+// use, and no more than sixteen windows at a time.
+TEST_F(HeadlessApp, LabelsWindowsThatPagesOpenAndHoldsThemToTheLimit) {
+    NativeWindow& main = open("main");
+    open("popup-3"); // the program's own, which no page's window may take
+    shell::null::commit_page(main, service_page);
+
+    std::vector<NativeWindow*> popups;
+    while (NativeWindow* popup = shell::null::open_popup(main, "https://orvela.tarvik.com/help"))
+        popups.push_back(popup);
+    ASSERT_EQ(popups.size(), 16u);
+    EXPECT_EQ(popups.front()->label, "popup-1");
+    EXPECT_EQ(popups[2]->label, "popup-4");
+    EXPECT_EQ(popups.back()->label, "popup-17");
+
+    shell::null::close(*popups[5]);
+    NativeWindow* next = shell::null::open_popup(main, "https://orvela.tarvik.com/help");
+    ASSERT_NE(next, nullptr) << "a closed window makes room for one more";
+    EXPECT_EQ(next->label, "popup-18");
+    EXPECT_EQ(shell::null::open_popup(main, "https://orvela.tarvik.com/help"), nullptr);
+}
+
+// A remote page may open neither the app's own scheme nor the bridge's; the
+// app's own page may open its scheme.
+TEST_F(HeadlessApp, OpensThePagesOfTheAppOnlyForTheAppsOwnPage) {
+    NativeWindow& main = open("main");
+    shell::null::commit_page(main, service_page);
+    EXPECT_EQ(shell::null::open_popup(main, "orvela://localhost/index.html"), nullptr);
+    EXPECT_EQ(shell::null::open_popup(main, "orvela-ipc://localhost/plugin:window|title"), nullptr);
+    EXPECT_FALSE(shell::detail::navigation_starting(main, "orvela://localhost/index.html"));
+    EXPECT_TRUE(shell::detail::navigation_starting(main, "https://elsewhere.example/"));
+
+    shell::null::commit_page(main, app_page);
+    EXPECT_TRUE(shell::detail::navigation_starting(main, "orvela://localhost/index.html"));
+    EXPECT_NE(shell::null::open_popup(main, "orvela://localhost/index.html"), nullptr);
+}
+
+// Each commit names the site in the bar, judges downloads on the new page
+// and lets no input of the old page print from the new one.
+TEST_F(HeadlessApp, JudgesEachCommittedPageAfresh) {
+    NativeWindow& main = open("main");
+    shell::SavedResponse export_file{"https://orvela.tarvik.com/export.csv", "same-origin", "", true};
+
+    shell::null::commit_page(main, service_page);
+    EXPECT_EQ(main.site_bar, std::nullopt);
+    EXPECT_TRUE(shell::detail::response_to_save(main, export_file).allowed);
+    shell::detail::page_input(main);
+
+    shell::null::commit_page(main, "https://sign-in.example/login");
+    ASSERT_TRUE(main.site_bar.has_value());
+    EXPECT_EQ(main.site_bar->site, "sign-in.example");
+    EXPECT_EQ(main.site_bar->back_to, std::optional<std::string>("https://orvela.tarvik.com/"));
+    auto refused = shell::detail::response_to_save(main, export_file);
+    EXPECT_FALSE(refused.allowed);
+    EXPECT_EQ(refused.refused_source, "https://sign-in.example");
+    EXPECT_FALSE(shell::detail::page_print_requested(main)) << "the input was the old page's";
+    EXPECT_TRUE(shell::detail::print_shortcut_pressed(main));
+    shell::detail::print_dialog_closed(native().state);
+
+    shell::null::commit_page(main, service_page);
+    NativeWindow* popup = shell::null::open_popup(main, "https://orvela.tarvik.com/help");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->site_bar.has_value()) << "a page's window always names its site";
+    EXPECT_EQ(popup->site_bar->back_to, std::nullopt);
+    EXPECT_FALSE(shell::detail::download_starting(popup, "https://orvela.tarvik.com/export.csv").allowed);
+    EXPECT_FALSE(shell::detail::download_starting(nullptr, "https://orvela.tarvik.com/export.csv").allowed);
+}
+
+// The loop ends once no window that the program opened is left; those that
+// pages opened do not keep it, and are not closed by their opener's going.
+TEST_F(HeadlessApp, EndsTheLoopWithTheLastWindowOfTheProgram) {
+    NativeWindow& main = open("main");
+    NativeWindow& second = open("main-2");
+    shell::null::commit_page(main, service_page);
+    NativeWindow* popup = shell::null::open_popup(main, "https://orvela.tarvik.com/help");
+    ASSERT_NE(popup, nullptr);
+
+    shell::null::close(main);
+    EXPECT_FALSE(native().quit);
+    EXPECT_EQ(window_labels(), (std::vector<std::string>{"main-2", "popup-1"}));
+
+    shell::null::close(*popup);
+    EXPECT_FALSE(native().quit);
+    shell::null::close(second);
+    EXPECT_TRUE(native().quit);
+}
+
+// Window commands reach the window named, or the caller's, through the
+// backend's primitives; an unknown label is refused.
+TEST_F(HeadlessApp, AnswersWindowCommandsFromTheBackendsRecords) {
+    NativeWindow& main = open("main", app_page);
+    open("main-2", app_page);
+
+    auto title = command("plugin:window|title", "main", R"({"label":"main-2"})");
+    ASSERT_TRUE(title.has_value());
+    EXPECT_EQ(title->status, 200);
+    EXPECT_EQ(json::parse(title->body), "Title of main-2");
+
+    auto maximized = command("plugin:window|internal_toggle_maximize");
+    ASSERT_TRUE(maximized && maximized->status == 200);
+    EXPECT_TRUE(main.flags.maximized);
+
+    auto missing = command("plugin:window|title", "main", R"({"label":"nowhere"})");
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->status, 400);
+    EXPECT_EQ(json::parse(missing->body), "window not found: nowhere");
+}
+
+// The app's scheme serves the packed pages with the content policy; what a
+// remote page embeds from it, where the engine lets it, is refused; bridge
+// answers are readable by the page's origin, refusals included.
+TEST_F(HeadlessApp, ServesBothSchemes) {
+    NativeWindow& main = open("main");
+    shell::null::commit_page(main, service_page);
+
+    shell::SchemeRequest asset;
+    asset.scheme = "orvela";
+    asset.method = "GET";
+    asset.window_label = "main";
+    auto index = request(asset);
+    ASSERT_TRUE(index.has_value());
+    EXPECT_EQ(index->status, 200);
+    EXPECT_EQ(index->content_type, "text/html; charset=utf-8");
+    EXPECT_EQ(index->headers, (std::vector<std::pair<std::string, std::string>>{{"Content-Security-Policy", csp}}));
+
+    asset.path = "/nothing-here.js";
+    EXPECT_EQ(request(asset)->status, 404);
+
+    asset.path = "/index.html";
+    asset.embedded = true;
+    EXPECT_EQ(request(asset)->status, 403) << "embedded in the service's page";
+    shell::null::commit_page(main, app_page);
+    EXPECT_EQ(request(asset)->status, 200) << "embedded in the app's own page";
+
+    shell::SchemeRequest remote;
+    remote.scheme = "orvela-ipc";
+    remote.method = "POST";
+    remote.path = "/plugin:window|title";
+    remote.origin = "https://orvela.tarvik.com";
+    remote.window_label = "main";
+    remote.top_level_url = service_page;
+    auto refused = request(remote);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->status, 400);
+    EXPECT_EQ(refused->content_type, "application/json");
+    EXPECT_EQ(refused->headers,
+              (std::vector<std::pair<std::string, std::string>>{{"Access-Control-Allow-Origin", "https://orvela.tarvik.com"}}));
+}
+
+} // namespace
