@@ -49,5 +49,5 @@ run bridge --host "$build/tests/e2e/host/bridge_host" --runs "$bridge_runs"
 echo "figures: $out" >&2
 if $refresh_chart; then
   cp "$out/startup.svg" "$repo/bench/results/startup.svg"
-  echo "chart copied to bench/results/startup.svg: update the machine and date above it in README.md" >&2
+  echo "chart copied to bench/results/startup.svg: update the machine, date and ratios above it in README.md" >&2
 fi
