@@ -1,17 +1,25 @@
 #!/bin/bash
 # Builds the dev preset and runs the three benchmarks with their defaults.
-# Figures go to the terminal and to $OUT (text and raw JSON).
+# Figures go to the terminal and to $OUT (text, raw JSON, the start-up chart).
 #   bench/run.sh                        # build/dev, 10 runs each
+#   bench/run.sh --refresh-chart        # also copies the chart to bench/results/startup.svg
 #   RUNS=3 BRIDGE_RUNS=2 bench/run.sh   # a quick look
 #   BUILD=/tmp/bench-build bench/run.sh # another build folder (configured if new)
 # The benchmarks need root for their namespaces; sudo is used when needed.
 set -euo pipefail
 
+refresh_chart=false
+case ${1:-} in
+  "") ;;
+  --refresh-chart) refresh_chart=true ;;
+  *) echo "usage: bench/run.sh [--refresh-chart]" >&2; exit 2 ;;
+esac
+
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$repo/build/dev}
 runs=${RUNS:-10}
 bridge_runs=${BRIDGE_RUNS:-5}
-out=${OUT:-$repo/bench/results/$(date +%Y%m%d-%H%M%S)}
+out=${OUT:-$build/bench/results/$(date +%Y%m%d-%H%M%S)}
 
 cd "$repo"
 if [[ -z ${BUILD:-} ]]; then
@@ -34,7 +42,12 @@ run() {
     | tee "$out/$name.txt"
 }
 
-run startup --client "$build/tarvik-orvela2" --floor "$build/bench/bench_floor" --runs "$runs"
+run startup --client "$build/tarvik-orvela2" --floor "$build/bench/bench_floor" --runs "$runs" \
+  --svg "$out/startup.svg"
 run update_delay --client "$build/tarvik-orvela2" --runs "$runs"
 run bridge --host "$build/tests/e2e/host/bridge_host" --runs "$bridge_runs"
 echo "figures: $out" >&2
+if $refresh_chart; then
+  cp "$out/startup.svg" "$repo/bench/results/startup.svg"
+  echo "chart copied to bench/results/startup.svg: update the machine, date and ratios above it in README.md" >&2
+fi

@@ -48,6 +48,7 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0,
                         help="seconds after the load report before memory is read (default 3)")
     parser.add_argument("--json", help="write every run's figures here")
+    parser.add_argument("--svg", help="draw the medians and every run as an SVG chart here")
     parser.add_argument("--keep", help="keep profiles and logs in this folder")
     args = parser.parse_args()
 
@@ -68,7 +69,7 @@ def main():
             if counted:
                 results[kind].append(figures)
 
-    rows = []
+    rows, charted = [], []
     for key, label, unit, scale, goal in (
             ("mapped", "window mapped", "s", 1, GOAL),
             ("loaded", "page loaded", "s", 1, GOAL),
@@ -77,20 +78,30 @@ def main():
         client = [r[key] / scale for r in results["client"]]
         floor = [r[key] / scale for r in results["floor"]]
         ratio = benchlib.median(client) / benchlib.median(floor)
+        paired = benchlib.paired_ratio(client, floor)
         rows.append((label, [f"{benchlib.median(client):.3f} {unit}",
                              f"±{benchlib.spread(client):.0%}",
                              f"{benchlib.median(floor):.3f} {unit}",
                              f"±{benchlib.spread(floor):.0%}",
                              f"{ratio:.3f}",
-                             f"{benchlib.paired_ratio(client, floor):.3f}",
+                             f"{paired:.3f}",
                              f"<= {goal}" if goal else "(info)",
                              benchlib.verdict(ratio, goal) if goal else ""]))
+        charted.append({"label": label.strip(), "unit": unit, "client": client, "floor": floor,
+                        "client_median": benchlib.median(client),
+                        "floor_median": benchlib.median(floor),
+                        "ratio": ratio, "paired": paired, "goal": goal})
     benchlib.print_table(f"start-up, medians of {args.runs} interleaved runs "
                          f"(settle {args.settle:g}s)",
                          ["client", "spread", "floor", "spread", "client/floor", "paired",
                           "goal", ""], rows)
     benchlib.write_json(args.json, {"benchmark": "startup", "settle": args.settle,
                                     "runs": results})
+    if args.svg:
+        # Only now: loading matplotlib (and its font cache) never competes with a run.
+        import chart
+        chart.startup_chart(args.svg, charted, args.runs, args.settle)
+        print(f"chart: {args.svg}")
     return 0
 
 

@@ -14,6 +14,8 @@ packages=(
   # tests: display, window manager, Wayland compositor, accessibility, TLS stand-ins
   xvfb openbox x11-utils xdotool imagemagick weston
   python3 python3-pytest python3-xlib python3-pyatspi python3-gi gir1.2-webkit2-4.1 at-spi2-core dbus-x11
+  # the benchmarks' start-up chart (SVG)
+  python3-matplotlib
   # the desktop's proxy settings: GIO's resolvers, the schema and gsettings to set them
   glib-networking gsettings-desktop-schemas libglib2.0-bin
   openssl ca-certificates curl iproute2 util-linux procps
