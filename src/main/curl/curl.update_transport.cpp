@@ -1,9 +1,9 @@
 #include "main/curl/curl.api.hpp"
 #include "main/curl/curl.proxy.hpp"
+#include "main/update_headers.hpp"
 #include "main/update_redirect.hpp"
 #include "main/update_transport.hpp"
 
-#include <charconv>
 #include <exception>
 #include <string_view>
 
@@ -14,44 +14,15 @@ using Clock = std::chrono::steady_clock;
 
 struct Exchange {
     ReplyBudget budget;
-    long status = 0;
-    bool has_location = false;
+    ReplyHeaders headers{};
 };
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
-// Responses that curl does not hand over as the final one: interim 1xx, and
-// redirects that it follows.
-bool is_final(const Exchange& exchange) {
-    if (exchange.status >= 100 && exchange.status < 200) return false;
-    return !(exchange.has_location && follows_redirect(exchange.status));
-}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
-    std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/")) {
-        // "HTTP/1.1 200 OK" or "HTTP/2 200": a new response begins.
-        exchange.budget.response_begins();
-        exchange.has_location = false;
-        exchange.status = 0;
-        auto space = line.find(' ');
-        if (space != std::string_view::npos) {
-            auto code = line.substr(space + 1, 3);
-            std::from_chars(code.data(), code.data() + code.size(), exchange.status);
-        }
-    } else if (starts_with_ignoring_case(line, "location:")) {
-        exchange.has_location = true;
-    } else if ((line == "\r\n" || line == "\n") && is_final(exchange)) {
-        exchange.budget.final_headers_in(Clock::now());
+    switch (exchange.headers.take(std::string_view(data, size * count))) {
+    case ReplyHeaders::Step::response_begins: exchange.budget.response_begins(); break;
+    case ReplyHeaders::Step::final_headers_in: exchange.budget.final_headers_in(Clock::now()); break;
+    case ReplyHeaders::Step::none: break;
     }
     return size * count;
 }
