@@ -28,6 +28,13 @@ Result<std::filesystem::path> publish_file(const std::filesystem::path& partial,
 void remove_file(const std::filesystem::path& path) noexcept;
 
 namespace detail {
+/// How one attempt to give a file a name ended.
+enum class Taken { yes, name_in_use, unsupported, failed };
+/// Renames `from` to `to` in one step unless `to` exists; unsupported where
+/// the system or the file system cannot, `error` the system's code on
+/// failure. Each system brings its own.
+Taken rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to, int& error);
+
 /// publish_file for file systems that cannot rename without replacing:
 /// takes the name by creating it exclusively, then moves `partial` onto its
 /// own placeholder. publish_file falls back to it; tests call it directly.

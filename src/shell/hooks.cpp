@@ -51,6 +51,8 @@ bool may_embed(const AppState& state, const SchemeRequest& request) {
 
 } // namespace
 
+const std::vector<std::string>& document_scripts(const AppState& state) { return state.page_scripts; }
+
 bool navigation_starting(NativeWindow& native, std::string_view target) {
     const Window* window = shell_window(native);
     return window && native_window_link(native).state.may_navigate(*window, target);

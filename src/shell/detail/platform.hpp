@@ -3,19 +3,30 @@
 // What a backend provides to the portable shell: the window system's and the
 // web engine's primitives, and nothing of the bridge's protocol or of the
 // program's policies, which the portable code decides and the backend obeys.
-// Exactly one backend is linked in (gtk/ on Linux).
+// Exactly one backend is linked into the program (gtk/ on Linux, win32/ on
+// Windows); the unit tests link null/, which has no display.
+//
+// A backend is a folder src/shell/<name>/ holding:
+// - CMakeLists.txt: the object library shell_<name> with its sources and
+//   packages, and the target property ORVELA_ASSET_ENCODING ("brotli", with
+//   the decoder's target in ORVELA_ASSET_DECODER, or "stored"), the form in
+//   which the app's scheme gets its files;
+// - the definitions of NativeApp and NativeWindow, with NativeAppDelete and
+//   NativeWindowDelete;
+// - every function declared below, but the hooks, which the shell writes and
+//   the backend calls. The root CMakeLists.txt lists the backends' names.
 //
 // Threads: the UI thread is the one that connected. Every call below is made
 // on it, and the backend calls into the shell on it, unless a comment says
 // otherwise.
 //
-// The backend also calls the hooks at the end of this file, as each says,
-// and lets the shell decide there. It keeps, instead of writing its own,
-// what its engine does by default:
-// - GTK: nothing; it brings its own error page, print dialog, find bar and
-//   download notices, on the shell's rules (LoadRetry, PrintRule, Notice).
-// - Windows: the runtime's error page, print dialog, find bar and download
-//   flyout; a popup that a page may open is the runtime's own window.
+// Where the shell has no rule, each backend keeps what its engine does by
+// default:
+// - GTK brings what the engine lacks: an error page with retry (LoadRetry),
+//   a print dialog (PrintRule), a find bar, download notices, browser keys.
+// - Windows keeps the runtime's error page, print dialog, find bar, download
+//   flyout and browser keys; a popup that a page may open is the runtime's
+//   own window.
 
 #include "shell/bridge/responder.hpp"
 #include "shell/download_rules.hpp"
@@ -165,6 +176,10 @@ struct WindowLink {
 /// What the backend keeps of each window: the state it was made for and its
 /// label, as create_native_window and new_window_requested gave them.
 WindowLink native_window_link(const NativeWindow& window);
+
+/// The scripts that go into every document of every frame, in order, before
+/// the document's own (page_scripts).
+const std::vector<std::string>& document_scripts(const AppState& state);
 
 // Hooks: written by the shell, called by every backend on the UI thread, at
 // the moment each names. Each finds the shell's side of the window itself and

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/detail/app_core.hpp"
-#include "shell/detail/app_state.hpp"
+#include "shell/detail/platform.hpp"
 #include "shell/gtk/gtk.handles.hpp"
 
 #include <webkit2/webkit2.h>

@@ -3,7 +3,6 @@
 #include "shell/gtk/gtk.app.hpp"
 #include "shell/gtk/gtk.print.hpp"
 #include "shell/gtk/gtk.window.hpp"
-#include "shell/window.hpp"
 #include "shell/zoom_steps.hpp"
 
 #include <cmath>

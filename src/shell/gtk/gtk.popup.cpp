@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace shell::detail {
+namespace shell::gtk {
 namespace {
 
 // Signals carry the application, which outlives every window, and find the
@@ -86,16 +86,16 @@ GtkWidget* make_popup(NativeApp& app, NativeWindow& opener, std::string label) {
     NativeWindowPtr native(
         new NativeWindow{app, std::move(label), window, webview, nullptr, nullptr, nullptr, opener.lifetime.lease()});
     register_window(native);
-    native->site_bar = std::make_unique<gtk::SiteBarView>(webview, content, app.core.context.back_home);
+    native->site_bar = std::make_unique<SiteBarView>(webview, content, app.core.context.back_home);
     forward_destroy(*native);
-    gtk::guard_page_printing(*native);
-    gtk::report_navigations(*native);
+    guard_page_printing(*native);
+    report_navigations(*native);
     g_signal_connect(webview, "ready-to-show", G_CALLBACK(on_ready_to_show), &app);
     g_signal_connect(webview, "close", G_CALLBACK(on_close), &app);
     g_signal_connect(webview, "notify::title", G_CALLBACK(on_title_changed), &app);
     g_signal_connect(webview, "notify::uri", G_CALLBACK(on_title_changed), &app);
     allow_popups(app, webview);
-    new_window_made(opener, std::move(native));
+    detail::new_window_made(opener, std::move(native));
     return GTK_WIDGET(webview);
 }
 
@@ -120,7 +120,7 @@ GtkWidget* on_create(WebKitWebView* opener_view, WebKitNavigationAction* action,
         NativeWindow* opener = app.find_window(opener_view);
         // Null makes window.open answer null.
         if (!opener || !opener->window) return nullptr;
-        auto label = new_window_requested(*opener, target ? target : "");
+        auto label = detail::new_window_requested(*opener, target ? target : "");
         if (!label) return nullptr;
         return make_popup(app, *opener, std::move(*label));
     } catch (const std::exception&) {
@@ -134,4 +134,4 @@ void allow_popups(NativeApp& app, WebKitWebView* webview) {
     g_signal_connect(webview, "create", G_CALLBACK(on_create), &app);
 }
 
-} // namespace shell::detail
+} // namespace shell::gtk

@@ -41,7 +41,7 @@ std::vector<Monitor> native_monitors(NativeApp&) {
     return monitors;
 }
 
-std::optional<Monitor> native_primary_monitor(NativeApp&) { return gtk::describe_monitor(primary_monitor()); }
+std::optional<Monitor> native_primary_monitor(NativeApp&) { return gtk::describe_monitor(gtk::primary_monitor()); }
 
 std::optional<Monitor> native_monitor_at(NativeApp&, Point point) {
     return gtk::describe_monitor(gdk_display_get_monitor_at_point(display(), point.x, point.y));

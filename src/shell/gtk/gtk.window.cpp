@@ -9,16 +9,16 @@
 #include "shell/gtk/gtk.web_context.hpp"
 #include "shell/window.hpp"
 
-namespace shell::detail {
+namespace shell::gtk {
 namespace {
 
-using UserScriptPtr = gtk::Owned<WebKitUserScript, webkit_user_script_unref>;
+using UserScriptPtr = Owned<WebKitUserScript, webkit_user_script_unref>;
 
 // The icon for windows that set none of their own; the image is static.
-gtk::GObjectPtr<GdkPixbuf> make_pixbuf(const Image& image) {
-    gtk::GBytesPtr bytes(g_bytes_new_static(image.rgba.data(), image.rgba.size()));
-    return gtk::adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
-                                                static_cast<int>(image.height), static_cast<int>(image.width * 4)));
+GObjectPtr<GdkPixbuf> make_pixbuf(const Image& image) {
+    GBytesPtr bytes(g_bytes_new_static(image.rgba.data(), image.rgba.size()));
+    return adopt(gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(image.width),
+                                           static_cast<int>(image.height), static_cast<int>(image.width * 4)));
 }
 
 void add_script(WebKitUserContentManager* manager, const std::string& source) {
@@ -27,9 +27,9 @@ void add_script(WebKitUserContentManager* manager, const std::string& source) {
     webkit_user_content_manager_add_script(manager, script.get());
 }
 
-gtk::GObjectPtr<WebKitUserContentManager> make_content_manager(const AppState& state) {
-    auto manager = gtk::adopt(webkit_user_content_manager_new());
-    for (const auto& script : state.page_scripts)
+GObjectPtr<WebKitUserContentManager> make_content_manager(const detail::AppState& state) {
+    auto manager = adopt(webkit_user_content_manager_new());
+    for (const auto& script : detail::document_scripts(state))
         add_script(manager.get(), script);
     return manager;
 }
@@ -42,7 +42,7 @@ void on_destroy(GtkWidget*, gpointer data) {
     // new web process to show it in.
     native->load_errors.reset();
     g_signal_handlers_disconnect_by_data(native->webview, native);
-    window_destroyed(*native); // deletes `native`
+    detail::window_destroyed(*native); // deletes `native`
 }
 
 } // namespace
@@ -79,12 +79,16 @@ std::optional<Rect> work_area(GdkMonitor* monitor) {
     return Rect{area.x, area.y, area.width, area.height};
 }
 
-WindowLink native_window_link(const NativeWindow& window) { return {window.app.state, window.label}; }
-
 NativeWindow& register_window(NativeWindowPtr& native) {
     native->app.windows.push_back(native.get());
     return *native;
 }
+
+} // namespace shell::gtk
+
+namespace shell::detail {
+
+WindowLink native_window_link(const NativeWindow& window) { return {window.app.state, window.label}; }
 
 void NativeWindowDelete::operator()(NativeWindow* native) const {
     std::erase(native->app.windows, native);
@@ -105,7 +109,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
         app.web_context = std::move(context).value();
     }
 
-    GtkWindow* window = new_toplevel(app);
+    GtkWindow* window = gtk::new_toplevel(app);
     gtk_window_set_title(window, d.title.c_str());
     gtk_window_set_default_size(window, d.inner_size.width, d.inner_size.height);
     if (d.min_inner_size) {
@@ -116,17 +120,17 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     }
     // Placed by hand: the toolkit's own centring picks the monitor under the
     // pointer. The work area is in logical pixels, as the size is.
-    if (auto area = d.centered ? work_area(primary_monitor()) : std::nullopt) {
+    if (auto area = d.centered ? gtk::work_area(gtk::primary_monitor()) : std::nullopt) {
         Point at = place_centred(d.inner_size, *area, *area);
         gtk_window_move(window, at.x, at.y);
     }
 
-    auto content = make_content_manager(app.state);
+    auto content = gtk::make_content_manager(app.state);
     gtk::add_bridge_filter(app, content.get());
     auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
                                                  "user-content-manager", content.get(), nullptr));
-    GtkBox* content_box = wrap_webview(window, webview);
-    allow_popups(app, webview);
+    GtkBox* content_box = gtk::wrap_webview(window, webview);
+    gtk::allow_popups(app, webview);
     webkit_web_view_load_uri(webview, d.url.to_string().c_str());
 
     if (d.maximized) gtk_window_maximize(window);
@@ -134,12 +138,12 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     gtk::take_focus_for_handover(app, window);
 
     NativeWindowPtr native(new NativeWindow{app, d.label, window, webview, nullptr, nullptr, nullptr, std::nullopt});
-    register_window(native);
+    gtk::register_window(native);
     if (const std::string& page = app.core.context.load_error_page; !page.empty())
         native->load_errors = std::make_unique<gtk::LoadErrorPage>(webview, page);
     native->keys = std::make_unique<gtk::BrowserKeys>(*native, content_box, native->load_errors.get());
     native->site_bar = std::make_unique<gtk::SiteBarView>(webview, content_box, app.core.context.back_home);
-    forward_destroy(*native);
+    gtk::forward_destroy(*native);
     gtk::guard_page_printing(*native);
     gtk::report_navigations(*native);
     gtk::watch_downloads(*native);

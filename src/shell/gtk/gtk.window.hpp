@@ -30,6 +30,14 @@ struct NativeWindow {
     Lifetime<NativeWindow> lifetime{*this};
 };
 
+} // namespace shell::detail
+
+namespace shell::gtk {
+
+using detail::NativeApp;
+using detail::NativeWindow;
+using detail::NativeWindowPtr;
+
 /// Keeps `native` in its application's list of windows until it is deleted.
 NativeWindow& register_window(NativeWindowPtr& native);
 
@@ -39,8 +47,8 @@ GtkBox* wrap_webview(GtkWindow* window, WebKitWebView* webview);
 /// A new toplevel with the program's default icon, not shown.
 GtkWindow* new_toplevel(const NativeApp& app);
 
-/// Tells the application when `native`'s toplevel is destroyed, whoever
-/// destroys it (AppState::window_closed).
+/// Tells the shell when `native`'s toplevel is destroyed, whoever destroys
+/// it (window_destroyed).
 void forward_destroy(NativeWindow& native);
 
 /// The primary monitor, or the first when none is marked primary; null
@@ -52,10 +60,6 @@ std::optional<Rect> work_area(GdkMonitor* monitor);
 
 /// Lets the pages of `webview` open windows (window.open), in gtk.popup.cpp.
 void allow_popups(NativeApp& app, WebKitWebView* webview);
-
-} // namespace shell::detail
-
-namespace shell::gtk {
 
 /// What the shell is told of `monitor`; nothing without one.
 std::optional<shell::Monitor> describe_monitor(GdkMonitor* monitor);

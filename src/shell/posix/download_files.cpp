@@ -31,16 +31,7 @@ bool is_plain_name(std::string_view name) {
            name.find('\0') == std::string_view::npos;
 }
 
-// How one attempt to take a name ended.
-enum class Taken { yes, name_in_use, unsupported, failed };
-
-Taken rename_without_replacing(const fs::path& from, const fs::path& to, int& error) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return Taken::yes;
-    error = errno;
-    if (error == EEXIST) return Taken::name_in_use;
-    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) return Taken::unsupported;
-    return Taken::failed;
-}
+using detail::Taken;
 
 Taken rename_over_placeholder(const fs::path& from, const fs::path& to, int& error) {
     int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -95,7 +86,7 @@ Result<fs::path> create_partial_file(const fs::path& folder) {
 }
 
 Result<fs::path> publish_file(const fs::path& partial, std::string_view name) {
-    return publish(partial, name, rename_without_replacing);
+    return publish(partial, name, detail::rename_without_replacing);
 }
 
 void remove_file(const fs::path& path) noexcept { ::unlink(path.c_str()); }

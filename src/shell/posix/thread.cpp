@@ -33,10 +33,4 @@ Result<void> run_on_thread_with_stack(std::size_t stack_size, std::function<void
     return {};
 }
 
-void name_this_thread(const char* name) {
-    char kept[16] = {};
-    std::strncpy(kept, name, sizeof kept - 1);
-    (void)pthread_setname_np(pthread_self(), kept);
-}
-
 } // namespace shell

@@ -48,7 +48,7 @@ void navigate(detail::NativeWindow& window, const std::string& url) {
 // The page scripts, in order, then the first page: the runtime applies a
 // script to the documents that start after it has taken it.
 void add_page_scripts(detail::NativeWindow& window, const std::string& url) {
-    const auto& scripts = window.app.state.page_scripts;
+    const auto& scripts = detail::document_scripts(window.app.state);
     if (scripts.empty()) return navigate(window, url);
     auto left = std::make_shared<std::size_t>(scripts.size());
     auto added = ScriptAdded::make([alive = window.alive, left, url](HRESULT result, LPCWSTR) {
