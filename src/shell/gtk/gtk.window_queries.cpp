@@ -1,5 +1,4 @@
-// What the window system says of a window and its web view, and the few
-// things pages may ask of them.
+// What the window system says of a window, and what pages may ask of it.
 #include "shell/gtk/gtk.handles.hpp"
 #include "shell/gtk/gtk.window.hpp"
 
@@ -21,17 +20,6 @@ bool prefers_dark_theme(const NativeWindow& w) {
 }
 
 } // namespace
-
-std::string native_page_url(const NativeWindow& window) {
-    // Null before content has begun loading.
-    const char* uri = window.webview ? webkit_web_view_get_uri(window.webview) : nullptr;
-    return uri ? uri : "";
-}
-
-void run_native_script(NativeWindow& window, const std::string& script) {
-    webkit_web_view_evaluate_javascript(window.webview, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                        nullptr);
-}
 
 std::string native_window_title(const NativeWindow& w) {
     const char* title = gtk_window_get_title(w.window);
@@ -81,22 +69,6 @@ void set_native_maximized(NativeWindow& w, bool maximized) {
         gtk_window_maximize(w.window);
     else
         gtk_window_unmaximize(w.window);
-}
-
-void toggle_native_devtools(NativeWindow& w) {
-    // The inspector stays off until a page that may have it asks.
-    webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(w.webview), TRUE);
-    WebKitWebInspector* inspector = webkit_web_view_get_inspector(w.webview);
-    if (webkit_web_inspector_get_web_view(inspector))
-        webkit_web_inspector_close(inspector);
-    else
-        webkit_web_inspector_show(inspector);
-}
-
-std::optional<Monitor> native_window_monitor(const NativeWindow& w) {
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(w.window));
-    if (!native) return std::nullopt;
-    return gtk::describe_monitor(gdk_display_get_monitor_at_window(gdk_display_get_default(), native));
 }
 
 } // namespace shell::detail
