@@ -11,6 +11,17 @@ constexpr const char* plain_text = "text/plain; charset=utf-8";
 
 } // namespace
 
+std::optional<std::string> read_bounded(std::size_t limit, const ChunkReader& read) {
+    std::string body;
+    char buffer[16384];
+    std::ptrdiff_t got;
+    while ((got = read(buffer, sizeof buffer)) > 0) {
+        if (body.size() + static_cast<std::size_t>(got) > limit) return std::nullopt;
+        body.append(buffer, static_cast<std::size_t>(got));
+    }
+    return body;
+}
+
 SchemeAnswer asset_answer(const Context& context, std::string_view path) {
     const Asset* asset = find_asset(context.assets, path.empty() ? "/" : path);
     if (!asset) return {404, plain_text, {}, "not found"};

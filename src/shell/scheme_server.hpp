@@ -2,6 +2,7 @@
 
 #include "shell/bridge/dispatch.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -45,6 +46,14 @@ struct SchemeAnswer {
 };
 
 using SchemeAnswerSink = std::function<void(SchemeAnswer)>;
+
+/// Reads one chunk of a body into `buffer`: the bytes read, 0 at the end,
+/// less than 0 when the stream fails.
+using ChunkReader = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
+
+/// A body read through `read` up to `limit` bytes, or nothing when it holds
+/// more: a larger body is never read whole. A stream that fails ends it.
+std::optional<std::string> read_bounded(std::size_t limit, const ChunkReader& read);
 
 /// The answer to a request on the app's scheme for `path`: the asset with
 /// its type and the content-security policy, 404 or 500.

@@ -32,20 +32,13 @@ void finish(WebKitURISchemeRequest* request, SchemeAnswer answer) {
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-// The body up to `limit` bytes, or nothing when it holds more: a larger
-// body is never read whole.
 std::optional<std::string> read_body(WebKitURISchemeRequest* request, std::size_t limit) {
-    std::string body;
     auto stream = adopt(webkit_uri_scheme_request_get_http_body(request));
-    if (!stream) return body;
-    char buffer[16384];
-    gssize read;
+    if (!stream) return std::string();
     // The engine hands the body over in memory, so reading does not block.
-    while ((read = g_input_stream_read(stream.get(), buffer, sizeof buffer, nullptr, nullptr)) > 0) {
-        if (body.size() + static_cast<std::size_t>(read) > limit) return std::nullopt;
-        body.append(buffer, static_cast<std::size_t>(read));
-    }
-    return body;
+    return read_bounded(limit, [&stream](char* buffer, std::size_t size) -> std::ptrdiff_t {
+        return g_input_stream_read(stream.get(), buffer, size, nullptr, nullptr);
+    });
 }
 
 // What the engine says about the request. The app's scheme is display

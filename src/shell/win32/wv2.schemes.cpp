@@ -48,19 +48,14 @@ void respond(ICoreWebView2Environment* environment, ICoreWebView2WebResourceRequ
         args->put_Response(response.get());
 }
 
-// The body up to `limit` bytes, or nothing when it holds more: a larger
-// body is never read whole.
 std::optional<std::string> read_body(ICoreWebView2WebResourceRequest* request, std::size_t limit) {
     ComPtr<IStream> stream;
-    std::string body;
-    if (FAILED(request->get_Content(stream.out())) || !stream) return body;
-    char buffer[16384];
-    ULONG read = 0;
-    while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &read)) && read > 0) {
-        if (body.size() + read > limit) return std::nullopt;
-        body.append(buffer, read);
-    }
-    return body;
+    if (FAILED(request->get_Content(stream.out())) || !stream) return std::string();
+    return read_bounded(limit, [&stream](char* buffer, std::size_t size) -> std::ptrdiff_t {
+        ULONG read = 0;
+        if (FAILED(stream->Read(buffer, static_cast<ULONG>(size), &read))) return -1;
+        return static_cast<std::ptrdiff_t>(read);
+    });
 }
 
 // What the runtime says about the request. It lets any page embed the app's
