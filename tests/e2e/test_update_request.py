@@ -7,7 +7,8 @@ import pytest
 from harness import service_site, update_site
 from harness.limits import PROMPT_SHOWN, UPDATE_REQUEST, WM_REACTION
 from harness.update_cases import (IN_TIME, OFFER, OFFERED, PHASE_TIMINGS, QUERY, REDIRECTS,
-                                  REFUSED_CERTIFICATES, plain_update_site, update_requests)
+                                  REFUSED_CERTIFICATES, plain_update_site)
+from harness.update_check import update_requests
 from harness.update_site import json_reply, offer
 from harness.waiting import wait_until
 

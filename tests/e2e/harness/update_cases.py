@@ -22,11 +22,6 @@ OFFERED = prompt_message("2.1.0", offer()["data"]["changelog"])  # the prompt's 
 DECOY = encoded(offer(version="6.6.6", url="/decoy.exe"))
 
 
-def update_requests(standins, since=0.0):
-    """What the update site was asked since `since`, in order."""
-    return standins.requests.snapshot(lambda r: r.host == update_site.HOST and r.at >= since)
-
-
 def plain_update_site():
     """The update site over plain http, with an offer: a check that followed a
     link there would show in its connections."""

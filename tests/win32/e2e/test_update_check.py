@@ -14,8 +14,8 @@ from harness.proxy import ConnectProxy
 from harness.plain_http import PlainServer
 from harness.update_cases import (IN_TIME, OFFER, OFFERED, PHASE_TIMINGS, QUERY, REDIRECTS,
                                   REFUSED_CERTIFICATES, REPLY_SIZES, WHATEVER_THE_STATUS,
-                                  padded_offer, plain_update_site, update_requests)
-from harness.update_check import PROMPT_TITLE
+                                  padded_offer, plain_update_site)
+from harness.update_check import PROMPT_TITLE, update_requests
 from harness.update_site import json_reply, offer, raw_reply
 from harness.waiting import wait_until
 from wine import task_dialog
