@@ -10,7 +10,7 @@ report its results: none may. The page also asks the bridge directly (a request
 to the IPC scheme with a granted command, the response channel, an event that an
 app frame would emit to it).
 
-Then bodies over the bridge's 1 MiB cap, from the service page and from the app's
+Then bodies over the bridge's cap, from the service page and from the app's
 own page in "main", while the host's memory is read before and after.
 """
 import json
@@ -21,6 +21,7 @@ import threading
 import pytest
 
 from harness import artifacts, bridge_probe, service_site, update_site
+from harness.bridge_cases import BODY_SIZES, TOO_LARGE
 from harness.bridge_probe import HOST_TITLE, LOCAL_ORIGIN
 from harness.desktop import client as client_mod, user_input
 from harness.desktop.x11 import X11
@@ -34,9 +35,7 @@ TO_APP = "/to-app"      # the service's redirect to the app's probe
 CONTROL = "/control"    # a page of the service that the click opens after the app's popup
 GO = "/__go"            # answered once the test has read the host's memory
 RAN = "/__ran"          # a probe that runs asks for this first, its tag as the query
-CAP = 1 << 20
 MIB = 1 << 20
-TOO_LARGE = f"bridge request too large: arguments may take {CAP} bytes"
 
 # What a probe aimed at "main" runs: the tag says which attempt got through. It
 # is announced before any bridge request, so a refused bridge hides no tag.
@@ -295,11 +294,11 @@ _FLOOD = """
 """
 
 FLOOD_SIZES = [2 * MIB, 64 * MIB]
+REFUSED = {"ok": False, "error": TOO_LARGE, "type": "string"}
 # The app's own page: at the cap it runs, over it it is refused.
-SIZED = [(CAP, {"ok": True, "length": CAP - len('{"paths":[""]}')}),
-         (CAP + 1, {"ok": False, "error": TOO_LARGE, "type": "string"}),
-         (2 * MIB, {"ok": False, "error": TOO_LARGE, "type": "string"}),
-         (64 * MIB, {"ok": False, "error": TOO_LARGE, "type": "string"})]
+SIZED = [(size, {"ok": True, "length": size - len('{"paths":[""]}')} if read else REFUSED)
+         for size, read in (case.values for case in BODY_SIZES)]
+SIZED += [(2 * MIB, REFUSED), (64 * MIB, REFUSED)]
 # The engine carries every body that its content rules let through into the
 # client's process before the client sees the request, and how many copies it
 # keeps there differs between engine versions. So the bound is the growth

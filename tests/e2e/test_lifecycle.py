@@ -9,6 +9,7 @@ from harness import service_site, update_site
 from harness.limits import (PAGE_LOADED, SECOND_START, STARTUP_FAILURE, UPDATE_REQUEST,
                             WINDOW_CLOSED, WINDOW_MAPPED, WM_REACTION)
 from harness.desktop.x11 import Rect
+from harness.update_check import update_requests
 
 TITLE = "TarvikOrvela2.0"
 FAILURE_PREFIX = "TarvikOrvela2.0 启动失败: "
@@ -118,7 +119,7 @@ def test_a_second_start_opens_its_window_in_the_running_client(standins, start_c
 
     close_and_wait(x11, window, first.client)
     assert len(standins.service_requests("POST", service_site.LOAD_REPORT)) == 2
-    updates = standins.requests.snapshot(lambda r: r.host == update_site.HOST)
+    updates = update_requests(standins)
     assert len(updates) == 2, updates
 
 

@@ -7,6 +7,7 @@ import pytest
 from harness import service_site, update_site
 from harness.limits import COMMAND, ERROR_PAGE, UPDATE_REQUEST, WINDOW_MAPPED
 from harness.processes import BUBBLEWRAP
+from harness.update_check import update_requests
 from harness.waiting import wait_until
 from test_load_errors import shown_page, wait_error_page
 
@@ -53,8 +54,7 @@ def test_update_check_refuses_tls_below_1_2(standins, launch, x11, tmp_path):
         "the update check's handshake to fail", unless=client.gone)
     # A client that gave in would ask again before it ends: it is ended and then read.
     client.end()
-    assert standins.requests.snapshot(
-        lambda r: r.host == update_site.HOST and r.at >= client.started_at) == []
+    assert update_requests(standins, since=client.started_at) == []
 
 
 @pytest.mark.parametrize("sandboxed", [True, False], ids=["sandboxed", "unsandboxed"])

@@ -3,26 +3,15 @@ import json
 
 import pytest
 
-from harness.update_check import prompt_message
+from harness.update_cases import OFFER, OFFERED, REPLY_SIZES, WHATEVER_THE_STATUS
 from harness.update_site import ABSENT, encoded, offer, raw_reply
 
-OFFER = encoded(offer())
-CHANGELOG = offer()["data"]["changelog"]
 
-
-@pytest.mark.parametrize("body, status, content_type", [
-    pytest.param(OFFER, 500, "application/json", id="500"),
-    pytest.param(OFFER, 404, "text/html; charset=utf-8", id="404 as HTML"),
-    pytest.param(OFFER, 200, None, id="no content type"),
-    pytest.param(b" \t\r\n" + OFFER + b"\r\n\t ", 200, "application/json",
-                 id="blank lines and indents around"),
-    pytest.param(json.dumps(offer(), indent="\t").encode(), 200, "application/json",
-                 id="indented, ASCII escapes"),
-])
-def test_offer_prompts_whatever_the_status(start_update_check, body, status, content_type):
-    run = start_update_check(raw_reply(body, status, content_type))
+@pytest.mark.parametrize("reply", WHATEVER_THE_STATUS)
+def test_offer_prompts_whatever_the_status(start_update_check, reply):
+    run = start_update_check(reply)
     [label] = run.prompt().accessible.labels
-    assert label.text == prompt_message("2.1.0", CHANGELOG)
+    assert label.text == OFFERED
     run.close_quietly()
 
 
@@ -60,26 +49,12 @@ def test_reply_that_is_not_one_json_document_or_no_offer_is_ignored(start_update
     run.close_quietly()
 
 
-REPLY_LIMIT = 1 << 20  # the client's cap on the update reply
-
-
-def padded_offer(size):
-    """A valid offer followed by JSON whitespace, `size` bytes in all."""
-    return OFFER + b" " * (size - len(OFFER))
-
-
-@pytest.mark.parametrize("chunked", [False, True], ids=["declared length", "chunked"])
-def test_reply_at_the_limit_still_prompts(start_update_check, chunked):
-    run = start_update_check(raw_reply(padded_offer(REPLY_LIMIT), chunked=chunked))
-    [label] = run.prompt().accessible.labels
-    assert label.text == prompt_message("2.1.0", CHANGELOG)
-    run.close_quietly()
-
-
-# A declared length is refused before the body; a chunked body is cut off
-# once it passes the limit.
-@pytest.mark.parametrize("chunked", [False, True], ids=["declared length", "chunked"])
-def test_reply_over_the_limit_is_ignored(start_update_check, chunked):
-    run = start_update_check(raw_reply(padded_offer(REPLY_LIMIT + 1), chunked=chunked))
-    run.assert_no_prompt()
+@pytest.mark.parametrize("reply, prompts", REPLY_SIZES)
+def test_reply_is_read_within_the_limit(start_update_check, reply, prompts):
+    run = start_update_check(reply)
+    if prompts:
+        [label] = run.prompt().accessible.labels
+        assert label.text == OFFERED
+    else:
+        run.assert_no_prompt()
     run.close_quietly()

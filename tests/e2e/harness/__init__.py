@@ -15,6 +15,8 @@ program   -- programs under test: found from the environment, run in a process g
 processes -- process trees
 waiting   -- bounded waits
 limits    -- every time limit, in seconds
+compiled  -- the client's own limits, as its build compiled them
+update_cases, bridge_cases -- the tables of cases every stage checks
 bridge_probe -- the test host and its probe page's reports
 permission_catalog -- the commands granted by default
 artifacts -- screenshots worth keeping; diagnostics of a failed run

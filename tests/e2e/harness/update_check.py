@@ -1,5 +1,5 @@
-"""One client start seen through its update check: the query, the prompt's texts,
-the check's end, the quiet exit.
+"""One client start seen through its update check: the query and whatever else
+the update site was asked, the prompt's texts, the check's end, the quiet exit.
 
 How the client is started and how its windows are found is the caller's:
 `start` takes both as functions, so any desktop can drive it.
@@ -43,6 +43,11 @@ class UpdateCheck:
         """Once the main window is closed: the process ends promptly with 0, having
         printed nothing."""
         self.client.end(close=lambda: None)
+
+
+def update_requests(standins, since=0.0):
+    """What the update site was asked since `since`, in order."""
+    return standins.requests.snapshot(lambda r: r.host == update_site.HOST and r.at >= since)
 
 
 def await_query(standins, client, timeout=UPDATE_REQUEST):

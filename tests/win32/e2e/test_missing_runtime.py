@@ -7,9 +7,9 @@ from urllib.parse import urlsplit
 
 import pytest
 
-from harness import update_site
 from harness.limits import BROWSER_STARTED, DIALOG_SHOWN, PROMPT_EXIT, QUIET
 from harness.program import Program
+from harness.update_check import update_requests
 from wine import task_dialog, win32
 
 PRODUCT = "TarvikOrvela2.0"
@@ -75,6 +75,5 @@ def test_closing_it_ends_the_start_with_one_report(notice, wine_desktop):
     assert len(lines) == 1 and "WebView2" in lines[0], notice.client.stderr
     assert notice.client.stdout == b""
     # Without a web view there is no update check.
-    assert wine_desktop.standins.requests.snapshot(
-        lambda r: r.host == update_site.HOST and r.at >= notice.client.started_at) == []
+    assert update_requests(wine_desktop.standins, since=notice.client.started_at) == []
     assert wine_desktop.opener.opened() == [[DOWNLOAD_PAGE]], "opened again"

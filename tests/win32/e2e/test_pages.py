@@ -11,6 +11,7 @@ from urllib.parse import quote
 import pytest
 
 from harness import service_site
+from harness.bridge_cases import BODY_SIZES, TOO_LARGE
 from harness.desktop import user_input
 from harness.limits import BROWSER_STARTED, KEY_REACTION, PROBE_DONE, WINDOW_MAPPED
 from harness.permission_catalog import granted_commands, refused
@@ -31,7 +32,6 @@ OPENED = "https://www.tarvik.com/opened-by-the-app"
 NAVIGATE = "ICoreWebView2::Navigate"
 PUT_BOUNDS = "ICoreWebView2Controller::put_Bounds"
 MOVE_FOCUS = "ICoreWebView2Controller::MoveFocus"
-TOO_LARGE = "bridge request too large: arguments may take 1048576 bytes"
 
 
 class Script:
@@ -73,11 +73,10 @@ def script():
     s.invoke(("app", "open"), APP, "plugin:opener|open_url", {"url": OPENED})
     s.invoke(("app", "open file"), APP, "plugin:opener|open_url", {"url": "file:///etc/hosts"})
     s.invoke(("service frame in app", "version"), SERVICE, "plugin:app|version")
-    for sized in ("sized", "unsized"):
-        s.add(("app", "too large", sized), "request", "POST", BRIDGE + quote("plugin:app|version", safe=""),
-              APP, " " * (1024 * 1024 + 1), sized)
-    s.add(("app", "largest"), "request", "POST", BRIDGE + quote("plugin:app|version", safe=""), APP,
-          "{}" + " " * (1024 * 1024 - 2))
+    for size, _ in (case.values for case in BODY_SIZES):
+        for sized in ("sized", "unsized"):
+            s.add(("app", "body", size, sized), "request", "POST",
+                  BRIDGE + quote("plugin:app|version", safe=""), APP, "{}" + " " * (size - 2), sized)
     s.add(("navigate from app", f"{APP}/"), "navigate", f"{APP}/")
     s.add("show other", "show", f"{OTHER}/")
     return s
@@ -149,14 +148,17 @@ def test_only_documents_of_their_top_level_origin_are_answered(played):
     assert answer(played[("app frame in service", CHANNEL)]) == (400, refused(CHANNEL)["error"])
 
 
-def test_the_body_limit(played):
-    # A stated length over the limit is refused unread; an unstated one is
-    # refused once the limit is passed.
-    assert answer(played[("app", "too large", "sized")]) == (400, TOO_LARGE)
-    assert played[("app", "too large", "sized")]["bodyRead"] is False
-    assert answer(played[("app", "too large", "unsized")]) == (400, TOO_LARGE)
-    assert answer(played[("app", "largest")]) == (200, "2.0.0")
-    assert played[("app", "largest")]["bodyRead"] is True
+@pytest.mark.parametrize("size, read", BODY_SIZES)
+def test_the_body_limit(played, size, read):
+    sized, unsized = played[("app", "body", size, "sized")], played[("app", "body", size, "unsized")]
+    if read:
+        assert answer(sized) == answer(unsized) == (200, "2.0.0")
+        assert sized["bodyRead"] is True
+    else:
+        # A stated length over the limit is refused unread; an unstated one is
+        # refused once the limit is passed.
+        assert answer(sized) == answer(unsized) == (400, TOO_LARGE)
+        assert sized["bodyRead"] is False
 
 
 def test_the_opener_keeps_to_its_scope(played):

@@ -2,29 +2,24 @@
 reply it reads, where it may be redirected, whom it trusts, a service that never
 answers, and the proxy of the user's internet settings. Each case is one start with the stand-in web view runtime; whether an offer
 got through shows as the prompt's task dialog."""
-import itertools
 import struct
 import subprocess
 import time
 
 import pytest
 
-from harness import service_site, update_check, update_site
+from harness import update_check, update_site
 from harness.limits import PROMPT_EXIT, PROMPT_SHOWN, QUIET, UPDATE_REQUEST, WINDOW_MAPPED, WM_REACTION
-from harness.plain_http import PlainServer
 from harness.proxy import ConnectProxy
-from harness.update_check import PROMPT_TITLE, prompt_message
-from harness.update_site import QUERY_PATH, encoded, json_reply, offer, raw_reply, redirect
+from harness.plain_http import PlainServer
+from harness.update_cases import (IN_TIME, OFFER, OFFERED, PHASE_TIMINGS, QUERY, REDIRECTS,
+                                  REFUSED_CERTIFICATES, REPLY_SIZES, WHATEVER_THE_STATUS,
+                                  padded_offer, plain_update_site)
+from harness.update_check import PROMPT_TITLE, update_requests
+from harness.update_site import json_reply, offer, raw_reply
 from harness.waiting import wait_until
 from wine import task_dialog
 
-QUERY = QUERY_PATH + "?app=orvela2&current=2.0.0"
-OFFER = encoded(offer())
-OFFERED = prompt_message("2.1.0", offer()["data"]["changelog"])
-# What a redirect carries in its own body: it must never be taken for the answer.
-DECOY = encoded(offer(version="6.6.6", url="/decoy.exe"))
-REPLY_LIMIT = 1 << 20
-MAX_REDIRECTS = 10
 PUT_BOUNDS = "ICoreWebView2Controller::put_Bounds"
 NORMAL_SIZE = (1500, 900)
 
@@ -80,10 +75,6 @@ def start(wine_desktop, exe):
     wine_desktop.standins.reset()
 
 
-def update_requests(standins):
-    return standins.requests.snapshot(lambda r: r.host == update_site.HOST)
-
-
 def test_query_is_one_bare_get(start, wine_desktop):
     run = start(update_site.not_found())
     query = run.query
@@ -98,20 +89,14 @@ def test_query_is_one_bare_get(start, wine_desktop):
     assert update_requests(wine_desktop.standins) == [query], "asked more than once"
 
 
-def padded_offer(size):
-    """A valid offer followed by JSON whitespace, `size` bytes in all."""
-    return OFFER + b" " * (size - len(OFFER))
+@pytest.mark.parametrize("reply", WHATEVER_THE_STATUS)
+def test_offer_prompts_whatever_the_status(start, reply):
+    run = start(reply)
+    assert start.prompt(run).texts == [OFFERED]
 
 
 @pytest.mark.parametrize("reply, prompts", [
-    pytest.param(raw_reply(padded_offer(REPLY_LIMIT)), True, id="at the limit"),
-    pytest.param(raw_reply(padded_offer(REPLY_LIMIT), chunked=True), True,
-                 id="at the limit, chunked"),
-    pytest.param(raw_reply(padded_offer(REPLY_LIMIT + 1)), False, id="over the limit"),
-    pytest.param(raw_reply(padded_offer(REPLY_LIMIT + 1), chunked=True), False,
-                 id="over the limit, chunked"),
-    pytest.param(raw_reply(OFFER, status=404, content_type="text/html"), True,
-                 id="whatever the status"),
+    *REPLY_SIZES,
     # The offer is whole, but the connection closes before the length declared,
     # with a clean TLS close or without.
     pytest.param(raw_reply(padded_offer(len(OFFER) + 100), cut_after=len(OFFER)), False,
@@ -127,54 +112,27 @@ def test_reply_is_read_whole_and_within_the_limit(start, reply, prompts):
         start.assert_no_prompt(run)
 
 
-def hop(n):
-    return f"/hop/{n}"
-
-
-def redirect_chain(redirects, final=json_reply(offer())):
-    """`redirects` redirects through the update site, with every status in turn and
-    alternately absolute and relative links, then `final` answers."""
-    statuses = itertools.cycle((301, 302, 303, 307, 308))
-    routes = {}
-    for n in range(redirects):
-        target = hop(n + 1) if n % 2 else update_site.ORIGIN + hop(n + 1)
-        routes[hop(n) if n else QUERY_PATH] = redirect(target, next(statuses), DECOY)
-    routes[hop(redirects)] = final
-    return update_site.by_path(routes)
-
-
-@pytest.mark.parametrize("scenario, paths, prompts", [
-    pytest.param(redirect_chain(MAX_REDIRECTS), [hop(n) for n in range(1, MAX_REDIRECTS + 1)],
-                 True, id="ten redirects"),
-    pytest.param(redirect_chain(MAX_REDIRECTS + 1),
-                 [hop(n) for n in range(1, MAX_REDIRECTS + 1)], False, id="eleven redirects"),
-    pytest.param(redirect(f"http://{update_site.HOST}{QUERY}", 302, DECOY), [], False,
-                 id="to plain http"),
-])
-def test_redirects_stay_on_https_and_are_counted(start, wine_desktop, scenario, paths, prompts):
+@pytest.mark.parametrize("case", REDIRECTS)
+def test_redirects_stay_on_https_and_are_counted(start, wine_desktop, case):
     standins = wine_desktop.standins
-    plain_site = update_site.UpdateSite()
-    plain_site.scenario = json_reply(offer())
-    with PlainServer({update_site.HOST: plain_site}) as plain:
-        run = start(scenario)
-        expected = [QUERY] + paths
-        last = standins.requests.wait_for(
+    with plain_update_site() as plain:
+        run = start(case.scenario)
+        expected = [QUERY] + case.asked
+        standins.requests.wait_for(
             lambda r: r.host == update_site.HOST and r.path == expected[-1], UPDATE_REQUEST,
             f"the request of {expected[-1]}", unless=run.client.gone)
-        if prompts:
+        if case.prompts:
             assert start.prompt(run).texts == [OFFERED]
         else:
             start.assert_no_prompt(run)
-        assert [r.path for r in update_requests(standins)] == expected
+        requests = update_requests(standins)
+        assert requests[0] == run.query
+        assert [r.path for r in requests] == expected
         assert plain.connections.snapshot() == [], "followed a link to plain http"
 
 
 @pytest.mark.parametrize("present", [
-    pytest.param(lambda standins: standins.use_untrusted_certificates(update_site.HOST),
-                 id="untrusted authority"),
-    pytest.param(lambda standins: standins.use_misnamed_certificate(update_site.HOST,
-                                                                    service_site.HOST),
-                 id="issued to another name"),
+    *REFUSED_CERTIFICATES,
     pytest.param(lambda standins: standins.use_legacy_tls(), id="only TLS 1.0 and 1.1"),
 ])
 def test_update_site_failing_tls_checks_is_not_asked(start, wine_desktop, present):
@@ -213,21 +171,12 @@ def test_unanswered_query_leaves_the_window_working(start, wine_desktop, tmp_pat
     assert status == 0, run.client.diagnostics()
 
 
-PHASE_LIMIT = 30      # seconds the client grants the headers, and then the body
-LATE = PHASE_LIMIT + 6
-
-
 def test_headers_and_body_each_get_their_own_time(start, wine_desktop):
     """Three clients at once, one reply timing each: the n-th query gets the n-th."""
-    timings = [
-        dict(headers_after=PHASE_LIMIT - 10, body_after=PHASE_LIMIT - 10),  # 40 s in all
-        dict(headers_after=0, body_after=LATE),
-        dict(headers_after=LATE, body_after=0),
-    ]
-    scenario = update_site.in_turn(*(raw_reply(OFFER, **t) for t in timings))
+    scenario = update_site.in_turn(*(raw_reply(OFFER, **t) for t in PHASE_TIMINGS))
     # Each start waits for a query made after it: the previous clients have asked already.
-    in_time, late_body, late_headers = [start(scenario) for _ in timings]
-    dialog = task_dialog.wait_for(wine_desktop.prefix, 2 * (PHASE_LIMIT - 10) + PROMPT_SHOWN,
+    in_time, late_body, late_headers = [start(scenario) for _ in PHASE_TIMINGS]
+    dialog = task_dialog.wait_for(wine_desktop.prefix, IN_TIME + PROMPT_SHOWN,
                                   title=PROMPT_TITLE, unless=in_time.client.gone)
     assert dialog.texts == [OFFERED]
     assert wine_desktop.x11.pid_of(dialog.window.x11) == in_time.client.pid
@@ -235,7 +184,7 @@ def test_headers_and_body_each_get_their_own_time(start, wine_desktop):
         late.wait_check_ended()
     time.sleep(QUIET)  # as in Start.assert_no_prompt
     assert len(task_dialog.dialogs(wine_desktop.prefix, PROMPT_TITLE)) == 1
-    assert len(update_requests(wine_desktop.standins)) == len(timings)
+    assert len(update_requests(wine_desktop.standins)) == len(PHASE_TIMINGS)
 
 
 SETTINGS_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings\Connections"

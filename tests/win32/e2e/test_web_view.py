@@ -8,7 +8,7 @@ from urllib.parse import urlsplit
 
 import pytest
 
-from harness import service_site, update_check, update_site
+from harness import service_site, update_check
 from harness.limits import STARTUP_FAILURE, WINDOW_MAPPED
 from harness.program import Program
 from wine import win32
@@ -128,5 +128,4 @@ def test_a_web_view_that_cannot_be_made_ends_the_start(wine_desktop, step):
         assert [w for w in wine_desktop.x11.client_windows()
                 if wine_desktop.x11.pid_of(w) == client.pid] == []
         # Nothing else follows a fatal start: no update query either.
-        assert standins.requests.snapshot(
-            lambda r: r.host == update_site.HOST and r.at >= client.started_at) == []
+        assert update_check.update_requests(standins, since=client.started_at) == []
