@@ -1,7 +1,8 @@
 #include "shell/win32/wv2.navigation.hpp"
 
+#include "shell/lifetime.hpp"
 #include "shell/win32/win32.app.hpp"
-#include "shell/win32/win32.text.hpp"
+#include "shell/win32/win32.handles.hpp"
 #include "shell/window.hpp"
 
 #include <string>
@@ -18,17 +19,14 @@ using NewWindowRequested =
 using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler,
                                ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
 
-using Alive = std::shared_ptr<detail::NativeWindow*>;
-
 // Whether the page in the window may load `uri` in itself, a frame or a new
 // window; nothing may once the window is going.
 template <typename Args>
-bool allowed(const Alive& alive, Args* args) {
-    detail::NativeWindow* native = *alive;
+bool allowed(const Lease<detail::NativeWindow>& lease, Args* args) {
+    detail::NativeWindow* native = lease.get();
     LPWSTR uri = nullptr;
     if (!native || FAILED(args->get_Uri(&uri))) return false;
-    std::string target = win32::narrow(uri ? uri : L"");
-    CoTaskMemFree(uri);
+    std::string target = win32::take_utf8(uri);
     const Window* window = native->app.state.find_window(native->label);
     return window && native->app.state.may_navigate(*window, target);
 }
@@ -37,20 +35,20 @@ bool allowed(const Alive& alive, Args* args) {
 
 void guard_navigations(detail::NativeWindow& window) {
     auto guard = NavigationStarting::make(
-        [alive = window.alive](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            if (!allowed(alive, args)) args->put_Cancel(TRUE);
+        [lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            if (!allowed(lease, args)) args->put_Cancel(TRUE);
             return S_OK;
         });
     // Handled without a window of ours: the page's window.open gets none.
     // What is allowed opens in the runtime's own window.
     auto new_window = NewWindowRequested::make(
-        [alive = window.alive](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-            if (!allowed(alive, args)) args->put_Handled(TRUE);
+        [lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+            if (!allowed(lease, args)) args->put_Handled(TRUE);
             return S_OK;
         });
     auto committed =
-        ContentLoading::make([alive = window.alive](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-            detail::NativeWindow* native = *alive;
+        ContentLoading::make([lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+            detail::NativeWindow* native = lease.get();
             if (!native) return S_OK;
             if (Window* shown = native->app.state.find_window(native->label)) native->app.state.page_committed(*shown);
             return S_OK;
