@@ -7,7 +7,7 @@
 #include <thread>
 
 #ifdef _WIN32
-#include "shell/win32/win32.text.hpp"
+#include "shell/utf16.hpp"
 
 #include <windows.h>
 #else
@@ -35,7 +35,7 @@ std::string name_of_this_thread() {
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetThreadDescription")));
     PWSTR name = nullptr;
     if (!read || FAILED(read(GetCurrentThread(), &name))) return "(unreadable)";
-    std::string narrowed = shell::win32::narrow(name);
+    std::string narrowed = shell::narrow(name);
     LocalFree(name);
     return narrowed;
 #else

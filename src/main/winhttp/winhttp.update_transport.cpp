@@ -5,7 +5,7 @@
 #include "main/winhttp/winhttp.request.hpp"
 
 #include "shell/url.hpp"
-#include "shell/win32/win32.text.hpp"
+#include "shell/utf16.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -14,8 +14,8 @@
 namespace orvela {
 namespace {
 
-using shell::win32::narrow;
-using shell::win32::widen;
+using shell::narrow;
+using shell::widen;
 
 using Clock = std::chrono::steady_clock;
 

@@ -2,6 +2,7 @@
 
 #include "shell/gtk/gtk.handles.hpp"
 #include "shell/gtk/gtk.opener.hpp"
+#include "shell/lifetime.hpp"
 
 #include <gio/gio.h>
 
@@ -30,6 +31,7 @@ struct Notifier::State {
     guint closed_subscription = 0;
     std::map<guint32, std::string> reveal_paths; // by notice id
     std::map<std::string, guint32> tagged;       // the last id of each tag
+    Lifetime<State> lifetime{*this};
 
     ~State() {
         if (!bus) return;
@@ -48,7 +50,7 @@ namespace {
 // One notice on its way: the bus, then the service's capabilities, then the
 // notice itself. Each step owns it and hands it on.
 struct Sending {
-    std::weak_ptr<Notifier::State> state;
+    Lease<Notifier::State> state;
     Notice notice;
     GObjectPtr<GDBusConnection> bus;
 };
@@ -78,13 +80,13 @@ void on_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const
 // either is null when the call failed or the notifier has gone.
 struct Answer {
     GVariantPtr reply;
-    std::shared_ptr<Notifier::State> state;
+    Notifier::State* state;
 };
 
 Answer finish_call(GObject* source, GAsyncResult* result, const Sending& sending) {
     GErrorPtr error;
     GVariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, out(error)));
-    return {std::move(reply), sending.state.lock()};
+    return {std::move(reply), sending.state.get()};
 }
 
 void on_notified(GObject* source, GAsyncResult* result, gpointer data) {
@@ -197,7 +199,7 @@ void Notifier::State::closed(guint32 id) {
     std::erase_if(tagged, [id](const auto& entry) { return entry.second == id; });
 }
 
-Notifier::Notifier(std::string app_name, std::string app_id) : m_state(std::make_shared<State>()) {
+Notifier::Notifier(std::string app_name, std::string app_id) : m_state(std::make_unique<State>()) {
     m_state->app_name = std::move(app_name);
     m_state->app_id = std::move(app_id);
 }
@@ -205,7 +207,7 @@ Notifier::Notifier(std::string app_name, std::string app_id) : m_state(std::make
 Notifier::~Notifier() = default;
 
 void Notifier::send(Notice notice) {
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, new Sending{m_state, std::move(notice), {}});
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_bus, new Sending{m_state->lifetime.lease(), std::move(notice), {}});
 }
 
 } // namespace shell::gtk

@@ -32,11 +32,11 @@ public:
     /// Returns at once; the service hears of it later.
     void send(Notice notice);
 
-    /// Shared with the bus's callbacks, which hold it weakly.
+    /// Leased to the bus's callbacks, which may come after it has gone.
     struct State;
 
 private:
-    std::shared_ptr<State> m_state;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace shell::gtk

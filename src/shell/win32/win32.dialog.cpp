@@ -1,8 +1,8 @@
 #include "shell/win32/win32.dialog.hpp"
 
 #include "shell/plugins/dialog.hpp"
+#include "shell/utf16.hpp"
 #include "shell/win32/win32.app.hpp"
-#include "shell/win32/win32.text.hpp"
 
 #include <commctrl.h>
 

@@ -1,6 +1,8 @@
 #include "shell/win32/win32.folders.hpp"
 
 #include "shell/detail/platform.hpp"
+#include "shell/utf16.hpp"
+#include "shell/win32/win32.handles.hpp"
 #include "shell/win32/win32.text.hpp"
 
 #include <windows.h>
@@ -16,10 +18,10 @@ namespace {
 std::optional<std::wstring> known_folder(REFKNOWNFOLDERID id) {
     PWSTR path = nullptr;
     HRESULT hr = SHGetKnownFolderPath(id, KF_FLAG_DEFAULT, nullptr, &path);
-    std::optional<std::wstring> found;
-    if (SUCCEEDED(hr) && path) found = path;
-    CoTaskMemFree(path);
-    return found;
+    // Ours to free whether the call succeeded or not.
+    TaskString owned(path);
+    if (FAILED(hr) || !path) return std::nullopt;
+    return std::wstring(path);
 }
 
 } // namespace
@@ -57,14 +59,14 @@ std::optional<std::string> native_user_folder(UserFolder folder) {
         DWORD length = GetTempPathW(MAX_PATH + 1, temp);
         if (length == 0 || length > MAX_PATH) return std::nullopt;
         // Without the trailing separator, as the other folders come.
-        return win32::narrow(std::wstring_view(temp, length - 1));
+        return narrow(std::wstring_view(temp, length - 1));
     }
     case UserFolder::runtime: return std::nullopt; // Windows has none
     }
     if (!id) return std::nullopt;
     auto path = win32::known_folder(*id);
     if (!path) return std::nullopt;
-    return win32::narrow(*path);
+    return narrow(*path);
 }
 
 } // namespace shell::detail

@@ -1,4 +1,5 @@
 #include "shell/detail/platform.hpp"
+#include "shell/utf16.hpp"
 #include "shell/win32/win32.text.hpp"
 
 #include <windows.h>
@@ -12,7 +13,7 @@ namespace shell::detail {
 
 Result<void> open_native_url(NativeApp&, const std::string& url) {
     // The URL is the one thing handed over: no command line is built.
-    std::wstring target = win32::widen(url);
+    std::wstring target = widen(url);
     auto code = reinterpret_cast<std::intptr_t>(
         ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     // Values up to 32 are errors, in GetLastError's words.
@@ -21,7 +22,7 @@ Result<void> open_native_url(NativeApp&, const std::string& url) {
 }
 
 void reveal_native_item(NativeApp&, const std::string& path, bridge::Responder responder) {
-    PIDLIST_ABSOLUTE item = ILCreateFromPathW(win32::widen(path).c_str());
+    PIDLIST_ABSOLUTE item = ILCreateFromPathW(widen(path).c_str());
     if (!item) return responder.reject("cannot reveal the item: no such file or folder");
     HRESULT hr = SHOpenFolderAndSelectItems(item, 0, nullptr, 0);
     ILFree(item);

@@ -1,6 +1,7 @@
 #include "shell/detail/platform.hpp"
 #include "shell/proxy_settings.hpp"
 #include "shell/url.hpp"
+#include "shell/utf16.hpp"
 #include "shell/win32/win32.text.hpp"
 
 #include <windows.h>
@@ -43,7 +44,7 @@ struct WinHttpClose {
     void operator()(HINTERNET handle) const { WinHttpCloseHandle(handle); }
 };
 
-std::string narrow(LPCWSTR text) { return text ? win32::narrow(text) : std::string(); }
+std::string narrow(LPCWSTR text) { return text ? shell::narrow(text) : std::string(); }
 
 // What the detected or configured script names for the URL; nothing when no
 // script can be found or run.
@@ -92,7 +93,7 @@ Result<std::optional<std::vector<std::string>>> run_script_in_time(const Url& ur
                                                                    Clock::time_point deadline) {
     auto answer = std::make_shared<ScriptAnswer>();
     try {
-        std::thread([answer, url, wide_url = win32::widen(url.to_string()), auto_detect,
+        std::thread([answer, url, wide_url = widen(url.to_string()), auto_detect,
                      wide_script = std::wstring(script ? script : L""), deadline] {
             std::optional<std::vector<std::string>> proxies;
             try {

@@ -1,5 +1,5 @@
+#include "shell/utf16.hpp"
 #include "shell/win32/win32.app.hpp"
-#include "shell/win32/win32.text.hpp"
 #include "shell/win32/win32.window.hpp"
 
 #include <cmath>
@@ -18,7 +18,7 @@ std::optional<Monitor> describe(HMONITOR handle) {
     info.cbSize = sizeof info;
     if (!handle || !GetMonitorInfoW(handle, &info)) return std::nullopt;
     Monitor monitor;
-    monitor.name = win32::narrow(info.szDevice);
+    monitor.name = narrow(info.szDevice);
     monitor.scale = win32::monitor_scale(handle);
     monitor.bounds = logical(info.rcMonitor, monitor.scale);
     monitor.work_area = logical(info.rcWork, monitor.scale);
@@ -43,8 +43,8 @@ std::optional<Monitor> native_primary_monitor(NativeApp&) {
 }
 
 std::optional<Monitor> native_window_monitor(const NativeWindow& window) {
-    if (!window.hwnd || !IsWindowVisible(window.hwnd)) return std::nullopt;
-    return describe(MonitorFromWindow(window.hwnd, MONITOR_DEFAULTTONEAREST));
+    if (!window.hwnd || !IsWindowVisible(window.hwnd.get())) return std::nullopt;
+    return describe(MonitorFromWindow(window.hwnd.get(), MONITOR_DEFAULTTONEAREST));
 }
 
 std::optional<Monitor> native_monitor_at(NativeApp&, Point point) {

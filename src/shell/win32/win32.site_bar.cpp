@@ -1,13 +1,14 @@
 #include "shell/win32/win32.site_bar.hpp"
 
 #include "shell/detail/app_core.hpp"
+#include "shell/utf16.hpp"
 #include "shell/win32/win32.app.hpp"
-#include "shell/win32/win32.text.hpp"
 #include "shell/win32/win32.window.hpp"
 #include "shell/win32/wv2.webview.hpp"
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace shell::win32 {
 namespace {
@@ -29,10 +30,6 @@ SiteBarStrip::SiteBarStrip(HWND parent, const std::string& back_caption) {
                              0, 0, 0, 0, parent, nullptr, instance, nullptr);
     m_back = CreateWindowExW(0, L"BUTTON", widen(back_caption).c_str(), WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON, 0, 0,
                              0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(back_id)), instance, nullptr);
-}
-
-SiteBarStrip::~SiteBarStrip() {
-    if (m_font) DeleteObject(m_font);
 }
 
 void SiteBarStrip::show(const std::optional<SiteBar>& bar) {
@@ -70,12 +67,11 @@ void SiteBarStrip::use_font(UINT dpi) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     if (!SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) return;
-    HFONT font = CreateFontIndirectW(&metrics.lfMessageFont);
+    FontHandle font(CreateFontIndirectW(&metrics.lfMessageFont));
     if (!font) return;
-    SendMessageW(m_site, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    SendMessageW(m_back, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    if (m_font) DeleteObject(m_font);
-    m_font = font;
+    SendMessageW(m_site, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+    SendMessageW(m_back, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+    m_font = std::move(font);
     m_font_dpi = dpi;
 }
 
@@ -87,7 +83,7 @@ void show_native_site_bar(NativeWindow& window, const std::optional<SiteBar>& ba
     if (!window.hwnd) return;
     if (!window.site_bar) {
         if (!bar) return;
-        window.site_bar = std::make_unique<win32::SiteBarStrip>(window.hwnd, window.app.core.context.back_home);
+        window.site_bar = std::make_unique<win32::SiteBarStrip>(window.hwnd.get(), window.app.core.context.back_home);
     }
     window.site_bar->show(bar);
     wv2::fit_webview(window);

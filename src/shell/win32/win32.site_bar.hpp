@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/site_in_view.hpp"
+#include "shell/win32/win32.handles.hpp"
 
 #include <windows.h>
 
@@ -19,7 +20,6 @@ public:
 
     /// `back_caption` names the button.
     SiteBarStrip(HWND parent, const std::string& back_caption);
-    ~SiteBarStrip();
     SiteBarStrip(const SiteBarStrip&) = delete;
     SiteBarStrip& operator=(const SiteBarStrip&) = delete;
 
@@ -33,9 +33,10 @@ public:
 private:
     void use_font(UINT dpi);
 
+    // Children of the window, which destroys them.
     HWND m_site = nullptr;
     HWND m_back = nullptr;
-    HFONT m_font = nullptr;
+    FontHandle m_font;
     UINT m_font_dpi = 0;
     bool m_shown = false;
     std::string m_back_to;

@@ -1,5 +1,6 @@
 #include "shell/thread.hpp"
 
+#include "shell/utf16.hpp"
 #include "shell/win32/win32.text.hpp"
 
 #include <windows.h>
@@ -30,7 +31,7 @@ void name_this_thread(const char* name) {
     auto* found = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription");
     if (!found) return;
     auto describe = reinterpret_cast<Describe>(reinterpret_cast<void*>(found));
-    (void)describe(GetCurrentThread(), win32::widen(name).c_str());
+    (void)describe(GetCurrentThread(), widen(name).c_str());
 }
 
 } // namespace shell

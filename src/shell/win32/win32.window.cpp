@@ -1,11 +1,12 @@
 #include "shell/win32/win32.window.hpp"
 
-#include "shell/window.hpp"
+#include "shell/utf16.hpp"
 #include "shell/win32/win32.app.hpp"
 #include "shell/win32/win32.dialog.hpp"
 #include "shell/win32/win32.folders.hpp"
 #include "shell/win32/win32.text.hpp"
 #include "shell/win32/wv2.webview.hpp"
+#include "shell/window.hpp"
 
 #include <shellscalingapi.h>
 
@@ -14,7 +15,6 @@
 namespace shell::win32 {
 namespace {
 
-constexpr wchar_t window_class[] = L"TarvikOrvela2.Window";
 constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
 constexpr int app_icon = 32512;
 
@@ -34,7 +34,7 @@ SIZE frame_size(Size inner, UINT dpi) {
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
         auto* window = static_cast<detail::NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
-        window->hwnd = hwnd;
+        window->hwnd.reset(hwnd);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
     }
     detail::NativeWindow* window = window_of(hwnd);
@@ -66,7 +66,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     case WM_DESTROY: {
         // Forgetting the window deletes it: nothing of it is used after.
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        window->hwnd = nullptr;
+        (void)window->hwnd.release();
         detail::window_destroyed(*window);
         return 0;
     }
@@ -74,22 +74,25 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     }
 }
 
-Result<void> register_window_class(HINSTANCE instance) {
-    static const DWORD failure = [instance]() -> DWORD {
-        WNDCLASSEXW klass{};
-        klass.cbSize = sizeof klass;
-        klass.style = CS_HREDRAW | CS_VREDRAW;
-        klass.lpfnWndProc = window_proc;
-        klass.hInstance = instance;
-        klass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        klass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        klass.lpszClassName = window_class;
-        // The 16 x 16 default icon among the executable's resources.
-        klass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(app_icon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-        klass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(app_icon), IMAGE_ICON, 16, 16, 0));
-        return RegisterClassExW(&klass) ? 0 : GetLastError();
-    }();
-    if (failure) return Error{ErrorKind::window, "cannot register the window class: " + system_message(failure)};
+// Once for the app; its windows use it until they are gone.
+Result<void> register_window_class(detail::NativeApp& app) {
+    if (app.window_class) return {};
+    std::wstring name = class_name(app.core.context, L"Window");
+    WNDCLASSEXW klass{};
+    klass.cbSize = sizeof klass;
+    klass.style = CS_HREDRAW | CS_VREDRAW;
+    klass.lpfnWndProc = window_proc;
+    klass.hInstance = app.instance;
+    klass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    klass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    klass.lpszClassName = name.c_str();
+    // The 16 x 16 default icon among the executable's resources.
+    klass.hIcon =
+        static_cast<HICON>(LoadImageW(app.instance, MAKEINTRESOURCEW(app_icon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    klass.hIconSm = static_cast<HICON>(LoadImageW(app.instance, MAKEINTRESOURCEW(app_icon), IMAGE_ICON, 16, 16, 0));
+    auto registered = WindowClass::register_class(klass, ErrorKind::window);
+    if (!registered) return registered.error();
+    app.window_class.emplace(std::move(registered).value());
     return {};
 }
 
@@ -110,11 +113,12 @@ NativeWindow::NativeWindow(NativeApp& native_app, std::string window_label)
     : app(native_app), label(std::move(window_label)) {}
 
 NativeWindow::~NativeWindow() {
-    *alive = nullptr;
+    lifetime.end();
     if (controller) controller->Close();
     if (hwnd) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        DestroyWindow(hwnd);
+        SetWindowLongPtrW(hwnd.get(), GWLP_USERDATA, 0);
+        // Before the web view's objects and the bar's font, which it uses.
+        hwnd.reset();
     }
 }
 
@@ -131,7 +135,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     }
     auto profile = win32::profile_folder(app.core.context.settings.identifier);
     if (!profile) return profile.error();
-    if (auto registered = win32::register_window_class(app.instance); !registered) return registered.error();
+    if (auto registered = win32::register_window_class(app); !registered) return registered.error();
 
     // Sized and centred for the primary monitor, where the window opens.
     HMONITOR primary = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
@@ -153,14 +157,14 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     NativeWindowPtr window(new NativeWindow(app, description.label));
     window->min_inner_size = description.min_inner_size;
     window->when_view_exists = description.when_view_exists;
-    HWND created = CreateWindowExW(0, win32::window_class, win32::widen(description.title).c_str(),
-                                   win32::window_style, x, y, frame.cx, frame.cy, nullptr, nullptr, app.instance,
-                                   window.get());
+    HWND created = CreateWindowExW(0, app.window_class->name(), widen(description.title).c_str(), win32::window_style,
+                                   x, y, frame.cx, frame.cy, nullptr, nullptr, app.instance, window.get());
     if (!created) {
-        window->hwnd = nullptr;
+        // Whatever it got of the window, the system has destroyed.
+        (void)window->hwnd.release();
         return Error{ErrorKind::window, "cannot create the window: " + win32::system_message(GetLastError())};
     }
-    ShowWindow(window->hwnd, description.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+    ShowWindow(window->hwnd.get(), description.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     wv2::start_webview(*window, *loader.value(), profile.value(), description.url.to_string());
     return window;
 }

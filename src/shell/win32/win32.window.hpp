@@ -2,6 +2,8 @@
 
 #include "shell/detail/platform.hpp"
 #include "shell/geometry.hpp"
+#include "shell/lifetime.hpp"
+#include "shell/win32/win32.handles.hpp"
 #include "shell/win32/win32.site_bar.hpp"
 #include "shell/win32/wv2.com.hpp"
 
@@ -24,16 +26,16 @@ struct NativeWindow {
     std::optional<Size> min_inner_size;
     /// WindowDescription::when_view_exists, until it has run.
     std::function<void()> when_view_exists;
-    HWND hwnd = nullptr;
+    win32::WindowHandle hwnd;
     /// The web view's environment, which makes the answers to its requests.
     wv2::ComPtr<ICoreWebView2Environment> environment;
     wv2::ComPtr<ICoreWebView2Controller> controller;
     wv2::ComPtr<ICoreWebView2> webview;
     /// Above the page while it is not the program's; made when first shown.
     std::unique_ptr<win32::SiteBarStrip> site_bar;
-    /// Points at this window while it lives; the web view's callbacks, which
-    /// may come after it has gone, hold a copy.
-    std::shared_ptr<NativeWindow*> alive = std::make_shared<NativeWindow*>(this);
+    /// The web view's callbacks, which may come after the window has gone,
+    /// hold a lease of it.
+    Lifetime<NativeWindow> lifetime{*this};
 
     NativeWindow(NativeApp& app, std::string label);
     ~NativeWindow();

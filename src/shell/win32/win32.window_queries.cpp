@@ -1,4 +1,4 @@
-#include "shell/win32/win32.text.hpp"
+#include "shell/utf16.hpp"
 #include "shell/win32/win32.window.hpp"
 
 #include <cmath>
@@ -14,14 +14,15 @@ int logical(LONG physical, double scale) { return static_cast<int>(std::lround(p
 
 std::string native_window_title(const NativeWindow& window) {
     if (!window.hwnd) return {};
-    std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(window.hwnd)) + 1, L'\0');
-    title.resize(static_cast<std::size_t>(GetWindowTextW(window.hwnd, title.data(), static_cast<int>(title.size()))));
-    return win32::narrow(title);
+    std::wstring title(static_cast<std::size_t>(GetWindowTextLengthW(window.hwnd.get())) + 1, L'\0');
+    title.resize(
+        static_cast<std::size_t>(GetWindowTextW(window.hwnd.get(), title.data(), static_cast<int>(title.size()))));
+    return narrow(title);
 }
 
 WindowFlags native_window_flags(const NativeWindow& window) {
     WindowFlags flags;
-    HWND hwnd = window.hwnd;
+    HWND hwnd = window.hwnd.get();
     if (!hwnd) return flags;
     auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
     auto extended = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
@@ -41,7 +42,7 @@ WindowFlags native_window_flags(const NativeWindow& window) {
 
 WindowGeometry native_window_geometry(const NativeWindow& window) {
     WindowGeometry geometry;
-    HWND hwnd = window.hwnd;
+    HWND hwnd = window.hwnd.get();
     if (!hwnd) return geometry;
     geometry.scale = window_scale(hwnd);
     RECT client{};
@@ -60,7 +61,7 @@ WindowGeometry native_window_geometry(const NativeWindow& window) {
 }
 
 void set_native_maximized(NativeWindow& window, bool maximized) {
-    if (window.hwnd) ShowWindow(window.hwnd, maximized ? SW_MAXIMIZE : SW_RESTORE);
+    if (window.hwnd) ShowWindow(window.hwnd.get(), maximized ? SW_MAXIMIZE : SW_RESTORE);
 }
 
 } // namespace shell::detail

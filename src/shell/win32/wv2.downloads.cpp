@@ -1,7 +1,8 @@
 #include "shell/win32/wv2.downloads.hpp"
 
+#include "shell/lifetime.hpp"
 #include "shell/win32/win32.app.hpp"
-#include "shell/win32/win32.text.hpp"
+#include "shell/win32/win32.handles.hpp"
 
 #include <string>
 
@@ -12,14 +13,13 @@ using DownloadStarting =
     Handler<ICoreWebView2DownloadStartingEventHandler, IID_ICoreWebView2DownloadStartingEventHandler, ICoreWebView2*,
             ICoreWebView2DownloadStartingEventArgs*>;
 
-bool may_start(const std::shared_ptr<detail::NativeWindow*>& alive, ICoreWebView2DownloadStartingEventArgs* args) {
-    detail::NativeWindow* native = *alive;
+bool may_start(const Lease<detail::NativeWindow>& lease, ICoreWebView2DownloadStartingEventArgs* args) {
+    detail::NativeWindow* native = lease.get();
     ComPtr<ICoreWebView2DownloadOperation> download;
     if (!native || FAILED(args->get_DownloadOperation(download.out())) || !download) return false;
     LPWSTR uri = nullptr;
     if (FAILED(download->get_Uri(&uri))) return false;
-    std::string url = win32::narrow(uri ? uri : L"");
-    CoTaskMemFree(uri);
+    std::string url = win32::take_utf8(uri);
     return detail::download_starting(native, url).allowed;
 }
 
@@ -30,9 +30,9 @@ HRESULT approve_downloads(detail::NativeWindow& window) {
     if (HRESULT hr = window.webview->QueryInterface(IID_ICoreWebView2_4, reinterpret_cast<void**>(view.out()));
         FAILED(hr))
         return hr;
-    auto handler =
-        DownloadStarting::make([alive = window.alive](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
-            if (!may_start(alive, args)) args->put_Cancel(TRUE);
+    auto handler = DownloadStarting::make(
+        [lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
+            if (!may_start(lease, args)) args->put_Cancel(TRUE);
             return S_OK;
         });
     EventRegistrationToken token{};

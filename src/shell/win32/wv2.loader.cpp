@@ -1,5 +1,7 @@
 #include "shell/win32/wv2.loader.hpp"
 
+#include "shell/utf16.hpp"
+#include "shell/win32/win32.handles.hpp"
 #include "shell/win32/win32.text.hpp"
 
 #include <string>
@@ -28,12 +30,12 @@ Result<Loader> load() {
     path += L"WebView2Loader.dll";
     HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!module)
-        return Error{ErrorKind::window, "cannot load " + win32::narrow(path) + ": " + win32::system_message(GetLastError())};
+        return Error{ErrorKind::window, "cannot load " + narrow(path) + ": " + win32::system_message(GetLastError())};
     Loader loaded;
     loaded.create_environment = symbol<decltype(loaded.create_environment)>(module, "CreateCoreWebView2EnvironmentWithOptions");
     loaded.runtime_version = symbol<decltype(loaded.runtime_version)>(module, "GetAvailableCoreWebView2BrowserVersionString");
     if (!loaded.create_environment || !loaded.runtime_version)
-        return Error{ErrorKind::window, win32::narrow(path) + " lacks the loader's functions"};
+        return Error{ErrorKind::window, narrow(path) + " lacks the loader's functions"};
     return loaded;
 }
 
@@ -49,10 +51,9 @@ Result<const Loader*> loader() {
 std::optional<std::wstring> installed_runtime(const Loader& loader) {
     LPWSTR version = nullptr;
     HRESULT hr = loader.runtime_version(nullptr, &version);
-    std::optional<std::wstring> found;
-    if (SUCCEEDED(hr) && version) found = version;
-    CoTaskMemFree(version);
-    return found;
+    win32::TaskString owned(version);
+    if (FAILED(hr) || !version) return std::nullopt;
+    return std::wstring(version);
 }
 
 } // namespace shell::wv2

@@ -1,7 +1,8 @@
 #include "shell/win32/wv2.navigation.hpp"
 
+#include "shell/lifetime.hpp"
 #include "shell/win32/win32.app.hpp"
-#include "shell/win32/win32.text.hpp"
+#include "shell/win32/win32.handles.hpp"
 
 #include <optional>
 #include <string>
@@ -23,31 +24,29 @@ template <typename Args>
 std::optional<std::string> target_of(detail::NativeWindow* native, Args* args) {
     LPWSTR uri = nullptr;
     if (!native || FAILED(args->get_Uri(&uri))) return std::nullopt;
-    std::string target = win32::narrow(uri ? uri : L"");
-    CoTaskMemFree(uri);
-    return target;
+    return win32::take_utf8(uri);
 }
 
 } // namespace
 
 void guard_navigations(detail::NativeWindow& window) {
     auto guard = NavigationStarting::make(
-        [alive = window.alive](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            auto target = target_of(*alive, args);
-            if (!target || !detail::navigation_starting(**alive, *target)) args->put_Cancel(TRUE);
+        [lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
+            auto target = target_of(lease.get(), args);
+            if (!target || !detail::navigation_starting(*lease.get(), *target)) args->put_Cancel(TRUE);
             return S_OK;
         });
     // Handled without a window of ours: the page's window.open gets none.
     // What is allowed opens in the runtime's own window, not under the label.
     auto new_window = NewWindowRequested::make(
-        [alive = window.alive](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-            auto target = target_of(*alive, args);
-            if (!target || !detail::new_window_requested(**alive, *target)) args->put_Handled(TRUE);
+        [lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+            auto target = target_of(lease.get(), args);
+            if (!target || !detail::new_window_requested(*lease.get(), *target)) args->put_Handled(TRUE);
             return S_OK;
         });
     auto committed =
-        ContentLoading::make([alive = window.alive](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
-            if (detail::NativeWindow* native = *alive) detail::main_frame_committed(*native);
+        ContentLoading::make([lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
+            if (detail::NativeWindow* native = lease.get()) detail::main_frame_committed(*native);
             return S_OK;
         });
     EventRegistrationToken token{};

@@ -1,6 +1,6 @@
 #include "shell/win32/wv2.options.hpp"
 
-#include "shell/win32/win32.text.hpp"
+#include "shell/utf16.hpp"
 
 #include <atomic>
 #include <string>
@@ -177,7 +177,7 @@ private:
 
 ComPtr<ICoreWebView2CustomSchemeRegistration> scheme(const std::string& name, std::vector<std::wstring> origins) {
     ComPtr<ICoreWebView2CustomSchemeRegistration> made;
-    *made.out() = new SchemeRegistration(win32::widen(name), std::move(origins));
+    *made.out() = new SchemeRegistration(widen(name), std::move(origins));
     return made;
 }
 

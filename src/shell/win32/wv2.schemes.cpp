@@ -1,8 +1,9 @@
 #include "shell/win32/wv2.schemes.hpp"
 
 #include "shell/url.hpp"
+#include "shell/utf16.hpp"
 #include "shell/win32/win32.app.hpp"
-#include "shell/win32/win32.text.hpp"
+#include "shell/win32/win32.handles.hpp"
 
 #include <shlwapi.h>
 
@@ -19,18 +20,12 @@ using ResourceRequested =
     Handler<ICoreWebView2WebResourceRequestedEventHandler, IID_ICoreWebView2WebResourceRequestedEventHandler,
             ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs*>;
 
-std::string taken(LPWSTR text) {
-    std::string result = text ? win32::narrow(text) : std::string();
-    CoTaskMemFree(text);
-    return result;
-}
-
 std::optional<std::string> header(ICoreWebView2HttpRequestHeaders* headers, const wchar_t* name) {
     BOOL present = FALSE;
     if (!headers || FAILED(headers->Contains(name, &present)) || !present) return std::nullopt;
     LPWSTR value = nullptr;
     if (FAILED(headers->GetHeader(name, &value))) return std::nullopt;
-    return taken(value);
+    return win32::take_utf8(value);
 }
 
 void respond(ICoreWebView2Environment* environment, ICoreWebView2WebResourceRequestedEventArgs* args,
@@ -44,7 +39,7 @@ void respond(ICoreWebView2Environment* environment, ICoreWebView2WebResourceRequ
     ComPtr<ICoreWebView2WebResourceResponse> response;
     std::wstring reason = answer.status == 200 ? L"OK" : L"Error";
     if (SUCCEEDED(environment->CreateWebResourceResponse(content.get(), answer.status, reason.c_str(),
-                                                         win32::widen(headers).c_str(), response.out())))
+                                                         widen(headers).c_str(), response.out())))
         args->put_Response(response.get());
 }
 
@@ -65,7 +60,7 @@ SchemeRequest describe(const detail::NativeWindow& window, ICoreWebView2WebResou
     SchemeRequest request;
     request.scheme = url.scheme;
     LPWSTR method = nullptr;
-    if (SUCCEEDED(raw->get_Method(&method))) request.method = taken(method);
+    if (SUCCEEDED(raw->get_Method(&method))) request.method = win32::take_utf8(method);
     request.path = url.path;
     ComPtr<ICoreWebView2HttpRequestHeaders> headers;
     raw->get_Headers(headers.out());
@@ -114,16 +109,16 @@ void serve(detail::NativeWindow& window, ICoreWebView2WebResourceRequestedEventA
 void serve_schemes(detail::NativeWindow& window) {
     const BridgeNames& names = window.app.core.context.bridge;
     for (const std::string& scheme : {names.app_scheme, names.ipc_scheme})
-        window.webview->AddWebResourceRequestedFilter(win32::widen(scheme + ":*").c_str(),
+        window.webview->AddWebResourceRequestedFilter(widen(scheme + ":*").c_str(),
                                                       COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     auto handler = ResourceRequested::make(
-        [alive = window.alive](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-            detail::NativeWindow* native = *alive;
+        [lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
+            detail::NativeWindow* native = lease.get();
             ComPtr<ICoreWebView2WebResourceRequest> request;
             if (!native || FAILED(args->get_Request(request.out()))) return S_OK;
             LPWSTR uri = nullptr;
             if (FAILED(request->get_Uri(&uri))) return S_OK;
-            auto url = parse_url(taken(uri));
+            auto url = parse_url(win32::take_utf8(uri));
             if (!url) return S_OK;
             serve(*native, args, request.get(), url.value());
             return S_OK;

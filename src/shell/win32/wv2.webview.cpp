@@ -1,13 +1,16 @@
 #include "shell/win32/wv2.webview.hpp"
 
 #include "shell/exit.hpp"
-#include "shell/window.hpp"
+#include "shell/lifetime.hpp"
+#include "shell/utf16.hpp"
 #include "shell/win32/win32.app.hpp"
+#include "shell/win32/win32.handles.hpp"
 #include "shell/win32/win32.text.hpp"
 #include "shell/win32/wv2.downloads.hpp"
 #include "shell/win32/wv2.navigation.hpp"
 #include "shell/win32/wv2.options.hpp"
 #include "shell/win32/wv2.schemes.hpp"
+#include "shell/window.hpp"
 
 #include <memory>
 #include <string>
@@ -26,22 +29,14 @@ using ScriptAdded =
     Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler,
             IID_ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler, HRESULT, LPCWSTR>;
 
-using Alive = std::shared_ptr<detail::NativeWindow*>;
-
 // Nothing waits for the web view: without it the window is of no use.
 [[noreturn]] void fail(const char* step, HRESULT hr) {
     exit_with_report(std::string("cannot create the web view (") + step +
                      "): " + win32::system_message(static_cast<DWORD>(hr)));
 }
 
-std::wstring take(LPWSTR text) {
-    std::wstring taken(text ? text : L"");
-    CoTaskMemFree(text);
-    return taken;
-}
-
 void navigate(detail::NativeWindow& window, const std::string& url) {
-    if (HRESULT hr = window.webview->Navigate(win32::widen(url).c_str()); FAILED(hr)) fail("its first page", hr);
+    if (HRESULT hr = window.webview->Navigate(widen(url).c_str()); FAILED(hr)) fail("its first page", hr);
     if (auto hook = std::exchange(window.when_view_exists, nullptr)) hook();
 }
 
@@ -51,14 +46,14 @@ void add_page_scripts(detail::NativeWindow& window, const std::string& url) {
     const auto& scripts = detail::document_scripts(window.app.state);
     if (scripts.empty()) return navigate(window, url);
     auto left = std::make_shared<std::size_t>(scripts.size());
-    auto added = ScriptAdded::make([alive = window.alive, left, url](HRESULT result, LPCWSTR) {
+    auto added = ScriptAdded::make([lease = window.lifetime.lease(), left, url](HRESULT result, LPCWSTR) {
         if (FAILED(result)) fail("its page scripts", result);
         if (--*left > 0) return S_OK;
-        if (detail::NativeWindow* native = *alive) navigate(*native, url);
+        if (detail::NativeWindow* native = lease.get()) navigate(*native, url);
         return S_OK;
     });
     for (const auto& script : scripts) {
-        if (HRESULT hr = window.webview->AddScriptToExecuteOnDocumentCreated(win32::widen(script).c_str(), added.get());
+        if (HRESULT hr = window.webview->AddScriptToExecuteOnDocumentCreated(widen(script).c_str(), added.get());
             FAILED(hr))
             fail("its page scripts", hr);
     }
@@ -68,7 +63,7 @@ void attach(detail::NativeWindow& window, ICoreWebView2Controller* controller, c
     window.controller = ComPtr<ICoreWebView2Controller>::share(controller);
     if (HRESULT hr = controller->get_CoreWebView2(window.webview.out()); FAILED(hr)) fail("its view", hr);
     fit_webview(window);
-    if (GetFocus() == window.hwnd) focus_webview(window);
+    if (GetFocus() == window.hwnd.get()) focus_webview(window);
     // The runtime's settings stay as they are: its error page, keys, zoom,
     // find and print are what the window offers.
     guard_navigations(window);
@@ -81,18 +76,18 @@ void attach(detail::NativeWindow& window, ICoreWebView2Controller* controller, c
 
 void start_webview(detail::NativeWindow& window, const Loader& loader, const std::wstring& profile,
                    const std::string& url) {
-    Alive alive = window.alive;
-    auto on_environment = EnvironmentCreated::make([alive, url](HRESULT result, ICoreWebView2Environment* environment) {
+    Lease<detail::NativeWindow> lease = window.lifetime.lease();
+    auto on_environment = EnvironmentCreated::make([lease, url](HRESULT result, ICoreWebView2Environment* environment) {
         if (FAILED(result) || !environment) fail("its environment", FAILED(result) ? result : E_FAIL);
-        detail::NativeWindow* native = *alive;
+        detail::NativeWindow* native = lease.get();
         if (!native || !native->hwnd) return S_OK;
         native->environment = ComPtr<ICoreWebView2Environment>::share(environment);
-        auto on_controller = ControllerCreated::make([alive, url](HRESULT made, ICoreWebView2Controller* controller) {
+        auto on_controller = ControllerCreated::make([lease, url](HRESULT made, ICoreWebView2Controller* controller) {
             if (FAILED(made) || !controller) fail("its controller", FAILED(made) ? made : E_FAIL);
-            if (detail::NativeWindow* ready = *alive) attach(*ready, controller, url);
+            if (detail::NativeWindow* ready = lease.get()) attach(*ready, controller, url);
             return S_OK;
         });
-        if (HRESULT hr = environment->CreateCoreWebView2Controller(native->hwnd, on_controller.get()); FAILED(hr))
+        if (HRESULT hr = environment->CreateCoreWebView2Controller(native->hwnd.get(), on_controller.get()); FAILED(hr))
             fail("its controller", hr);
         return S_OK;
     });
@@ -105,9 +100,9 @@ void start_webview(detail::NativeWindow& window, const Loader& loader, const std
 void fit_webview(detail::NativeWindow& window) {
     if (!window.hwnd) return;
     RECT client{};
-    GetClientRect(window.hwnd, &client);
+    GetClientRect(window.hwnd.get(), &client);
     RECT bounds = client;
-    if (window.site_bar) bounds.top += window.site_bar->place(client, GetDpiForWindow(window.hwnd));
+    if (window.site_bar) bounds.top += window.site_bar->place(client, GetDpiForWindow(window.hwnd.get()));
     if (!window.controller) return;
     window.controller->put_Bounds(bounds);
     window.controller->NotifyParentWindowPositionChanged();
@@ -116,7 +111,7 @@ void fit_webview(detail::NativeWindow& window) {
 void go_back_home(detail::NativeWindow& window) {
     // Judged as any navigation is, in NavigationStarting.
     if (window.webview && window.site_bar && !window.site_bar->back_to().empty())
-        window.webview->Navigate(win32::widen(window.site_bar->back_to()).c_str());
+        window.webview->Navigate(widen(window.site_bar->back_to()).c_str());
 }
 
 void focus_webview(detail::NativeWindow& window) {
@@ -131,13 +126,13 @@ std::string native_page_url(const NativeWindow& window) {
     if (!window.webview) return {};
     LPWSTR source = nullptr;
     if (FAILED(window.webview->get_Source(&source))) return {};
-    std::wstring url = wv2::take(source);
+    std::string url = win32::take_utf8(source);
     // The view reports a blank page before its first document.
-    return url == L"about:blank" ? std::string() : win32::narrow(url);
+    return url == "about:blank" ? std::string() : url;
 }
 
 void run_native_script(NativeWindow& window, const std::string& script) {
-    if (window.webview) window.webview->ExecuteScript(win32::widen(script).c_str(), nullptr);
+    if (window.webview) window.webview->ExecuteScript(widen(script).c_str(), nullptr);
 }
 
 void toggle_native_devtools(NativeWindow& window) {
