@@ -7,7 +7,7 @@
 
 #include "shell/error.hpp"
 #include "shell/exit.hpp"
-#include "shell/window.hpp"
+#include "shell/window_builder.hpp"
 
 #include <cstdint>
 #include <string>

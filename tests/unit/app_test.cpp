@@ -4,6 +4,7 @@
 #include "main/build_context.hpp"
 
 #include "shell/builder.hpp"
+#include "shell/window_builder.hpp"
 #include "shell/null/null.app.hpp"
 
 #include <gtest/gtest.h>

@@ -1,20 +1,15 @@
 #pragma once
 
+#include "shell/owned.hpp"
+
 #include <glib-object.h>
 
 #include <memory>
 
-// One owner for every GLib handle: a unique_ptr whose deleter is the type's
-// own release function.
+// One owner for every GLib handle (shell::Owned).
 namespace shell::gtk {
 
-template <typename T, auto release>
-struct Release {
-    void operator()(T* handle) const { release(handle); }
-};
-
-template <typename T, auto release>
-using Owned = std::unique_ptr<T, Release<T, release>>;
+using shell::Owned;
 
 /// One owned reference to a GObject.
 template <typename T>

@@ -53,6 +53,10 @@ struct NativeWindow {
 
 } // namespace shell::detail
 
+namespace shell {
+class App;
+} // namespace shell
+
 namespace shell::null {
 
 /// The backend's side of `app`.

@@ -46,10 +46,6 @@ Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
     return app;
 }
 
-// Each start opens its own window: the runtime shares one profile between
-// processes safely.
-Instance claim_native_instance(NativeApp&) { return Instance::first; }
-
 // No start is ever handed over here, so `on_later_start` never runs.
 void run_native_loop(NativeApp& app, std::function<void()> on_ready, std::function<void()>) {
     enqueue_native_task(app, std::move(on_ready));

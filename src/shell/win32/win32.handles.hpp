@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/owned.hpp"
 #include "shell/result.hpp"
 
 #include <windows.h>
@@ -10,18 +11,11 @@
 #include <string>
 #include <type_traits>
 
-// One owner for every Windows handle: a unique_ptr whose deleter is the
-// handle's own release function, or a small class where a pair of calls
-// opens and closes something.
+// One owner for every Windows handle (shell::Owned), or a small class where a
+// pair of calls opens and closes something.
 namespace shell::win32 {
 
-template <typename T, auto release>
-struct Release {
-    void operator()(T* handle) const { release(handle); }
-};
-
-template <typename T, auto release>
-using Owned = std::unique_ptr<T, Release<T, release>>;
+using shell::Owned;
 
 /// A window of ours. One that the system destroys first (WM_DESTROY) is
 /// released from its owner, not destroyed again.

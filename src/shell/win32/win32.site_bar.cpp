@@ -23,7 +23,7 @@ int scaled(int logical, UINT dpi) { return MulDiv(logical, static_cast<int>(dpi)
 
 } // namespace
 
-SiteBarStrip::SiteBarStrip(HWND parent, const std::string& back_caption) {
+SiteBarView::SiteBarView(HWND parent, const std::string& back_caption) {
     auto instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE));
     // The text is the strip's accessible name; SS_NOPREFIX keeps an "&" in a host.
     m_site = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | SS_LEFT | SS_NOPREFIX | SS_CENTERIMAGE | SS_PATHELLIPSIS,
@@ -32,7 +32,7 @@ SiteBarStrip::SiteBarStrip(HWND parent, const std::string& back_caption) {
                              0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(back_id)), instance, nullptr);
 }
 
-void SiteBarStrip::show(const std::optional<SiteBar>& bar) {
+void SiteBarView::show(const std::optional<SiteBar>& bar) {
     m_shown = bar.has_value();
     m_back_to = bar ? bar->back_to.value_or("") : "";
     if (bar) SetWindowTextW(m_site, widen(bar->site).c_str());
@@ -43,7 +43,7 @@ void SiteBarStrip::show(const std::optional<SiteBar>& bar) {
     if (had_focus && m_back_to.empty()) SetFocus(GetParent(m_back));
 }
 
-int SiteBarStrip::place(const RECT& client, UINT dpi) {
+int SiteBarView::place(const RECT& client, UINT dpi) {
     if (!m_shown) return 0;
     use_font(dpi);
     int height = scaled(strip_height, dpi);
@@ -62,7 +62,7 @@ int SiteBarStrip::place(const RECT& client, UINT dpi) {
 }
 
 // The message font of the window's DPI, as dialogs use.
-void SiteBarStrip::use_font(UINT dpi) {
+void SiteBarView::use_font(UINT dpi) {
     if (m_font && m_font_dpi == dpi) return;
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
@@ -83,7 +83,7 @@ void show_native_site_bar(NativeWindow& window, const std::optional<SiteBar>& ba
     if (!window.hwnd) return;
     if (!window.site_bar) {
         if (!bar) return;
-        window.site_bar = std::make_unique<win32::SiteBarStrip>(window.hwnd.get(), window.app.core.context.back_home);
+        window.site_bar = std::make_unique<win32::SiteBarView>(window.hwnd.get(), window.app.core.context.back_home);
     }
     window.site_bar->show(bar);
     wv2::fit_webview(window);

@@ -13,15 +13,15 @@ namespace shell::win32 {
 /// The strip above the page that names its site: a text and, where there
 /// is a home to go back to, a button; both children of the window, so that
 /// the button's clicks reach its procedure.
-class SiteBarStrip {
+class SiteBarView {
 public:
     /// The button's id in the window's WM_COMMAND.
     static constexpr int back_id = 101;
 
     /// `back_caption` names the button.
-    SiteBarStrip(HWND parent, const std::string& back_caption);
-    SiteBarStrip(const SiteBarStrip&) = delete;
-    SiteBarStrip& operator=(const SiteBarStrip&) = delete;
+    SiteBarView(HWND parent, const std::string& back_caption);
+    SiteBarView(const SiteBarView&) = delete;
+    SiteBarView& operator=(const SiteBarView&) = delete;
 
     void show(const std::optional<SiteBar>& bar);
     /// Lays the strip out at the top of `client`; the height it takes, 0

@@ -57,7 +57,7 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
         wv2::fit_webview(*window);
         return 0;
     case WM_COMMAND:
-        if (LOWORD(wparam) == SiteBarStrip::back_id && HIWORD(wparam) == BN_CLICKED && window->site_bar)
+        if (LOWORD(wparam) == SiteBarView::back_id && HIWORD(wparam) == BN_CLICKED && window->site_bar)
             wv2::go_back_home(*window);
         return 0;
     case WM_SETFOCUS:

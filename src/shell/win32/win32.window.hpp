@@ -32,7 +32,7 @@ struct NativeWindow {
     wv2::ComPtr<ICoreWebView2Controller> controller;
     wv2::ComPtr<ICoreWebView2> webview;
     /// Above the page while it is not the program's; made when first shown.
-    std::unique_ptr<win32::SiteBarStrip> site_bar;
+    std::unique_ptr<win32::SiteBarView> site_bar;
     /// The web view's callbacks, which may come after the window has gone,
     /// hold a lease of it.
     Lifetime<NativeWindow> lifetime{*this};

@@ -10,7 +10,7 @@
 #include "shell/exit.hpp"
 #include "shell/plugins/dialog.hpp"
 #include "shell/plugins/opener.hpp"
-#include "shell/window.hpp"
+#include "shell/window_builder.hpp"
 
 #include <cstdlib>
 #include <string>
