@@ -43,6 +43,7 @@ void AppState::window_closed(std::string_view label) {
     std::string name(label);
     events.forget(name);
     printing.page_changed(label);
+    popup_inputs.page_changed(label);
     auto closed = windows.find(label);
     bool program_window_left = std::any_of(windows.begin(), windows.end(), [&](const auto& entry) {
         return entry.first != label && entry.second->opened_by() == OpenedBy::program;
@@ -60,13 +61,23 @@ bool AppState::may_navigate(const Window& window, std::string_view target) const
     return may_load(core.context.bridge, judged_top_level(page, opener_page), target);
 }
 
-bool AppState::may_open_popup(const Window& opener, std::string_view target) const {
-    return shell::may_open_popup(core.context.bridge, open_popups(), native_page_url(opener.native()), target);
+bool AppState::may_open_popup(const Window& opener, std::string_view target) {
+    if (!shell::may_open_popup(core.context.bridge, open_popups(), native_page_url(opener.native()), target))
+        return false;
+    // A backend that reports no input leaves the rule to its engine.
+    return !native_reports_page_input() || popup_inputs.spend(opener.label(), UserGestures::Clock::now());
+}
+
+void AppState::page_input(const Window& window) {
+    auto now = UserGestures::Clock::now();
+    printing.user_input(window.label(), now);
+    popup_inputs.user_input(window.label(), now);
 }
 
 void AppState::page_committed(Window& window) {
     events.forget(window.label());
     printing.page_changed(window.label());
+    popup_inputs.page_changed(window.label());
     std::string page = native_page_url(window.native());
     show_native_site_bar(window.native(), site_bar(page, window.home(), core.context.bridge));
     window.downloads().committed(page);

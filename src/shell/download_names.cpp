@@ -44,8 +44,8 @@ struct Range {
 // it is ("\u202Efdp.exe" reads as "exe.pdf", "report.pdf\u2028.desktop"
 // shows only its first line): controls, line and paragraph separators, the
 // code points that render as nothing (tag characters among them), and
-// characters that look like a slash.
-constexpr std::array<Range, 26> hidden_characters{{
+// characters that look like a slash or a backslash.
+constexpr std::array<Range, 32> hidden_characters{{
     // Controls, U+0085 among them; line and paragraph separators; text direction.
     {0x0000, 0x001F},
     {0x007F, 0x009F},
@@ -70,11 +70,18 @@ constexpr std::array<Range, 26> hidden_characters{{
     {0x1BCA0, 0x1BCA3},
     {0x1D173, 0x1D17A},
     {0xE0000, 0xE0FFF},
-    // What looks like a slash.
+    // What looks like a slash or a backslash, the overlays that draw one
+    // across the character before among them.
+    {0x0337, 0x0338},
     {0x2044, 0x2044},
-    {0x2215, 0x2215},
-    {0x29F8, 0x29F8},
+    {0x2215, 0x2216},
+    {0x2571, 0x2572},
+    {0x29F5, 0x29F5},
+    {0x29F8, 0x29F9},
+    {0x30CE, 0x30CE},
+    {0xFE68, 0xFE68},
     {0xFF0F, 0xFF0F},
+    {0xFF3C, 0xFF3C},
 }};
 
 bool is_hidden_character(char32_t c) {
@@ -82,19 +89,27 @@ bool is_hidden_character(char32_t c) {
                        [c](Range range) { return c >= range.first && c <= range.last; });
 }
 
-bool is_space(char32_t c) { return c == ' ' || c == 0xA0 || c == 0x3000; }
+// Every space of Unicode's but U+0020, and the blanks that show as one: each
+// becomes a plain space, so that a run of wide or odd spaces cannot push an
+// ending out of view nor pass for something else.
+constexpr std::array<Range, 7> other_spaces{{
+    {0x00A0, 0x00A0},
+    {0x1680, 0x1680},
+    {0x2000, 0x200A},
+    {0x202F, 0x202F},
+    {0x205F, 0x205F},
+    {0x2800, 0x2800},
+    {0x3000, 0x3000},
+}};
+
+bool is_other_space(char32_t c) {
+    return std::any_of(other_spaces.begin(), other_spaces.end(),
+                       [c](Range range) { return c >= range.first && c <= range.last; });
+}
 
 void trim_trailing_spaces(std::string& text) {
-    static constexpr std::array<std::string_view, 3> spaces{" ", "\u00A0", "\u3000"};
-    for (bool trimmed = true; trimmed;) {
-        trimmed = false;
-        for (std::string_view space : spaces) {
-            if (text.ends_with(space)) {
-                text.resize(text.size() - space.size());
-                trimmed = true;
-            }
-        }
-    }
+    while (text.ends_with(' '))
+        text.pop_back();
 }
 
 // Where the extension starts (its dot), or npos: at the last dot that is neither
@@ -126,19 +141,21 @@ std::string clean_file_name(std::string_view suggested) {
 
     std::string name;
     name.reserve(suggested.size());
-    bool leading = true;
     for (std::size_t at = 0; at < suggested.size();) {
         Decoded next = decode(suggested, at);
         std::string_view bytes = suggested.substr(at, next.length == 0 ? 1 : next.length);
         at += bytes.size();
-        bool replaced = next.length == 0 || is_hidden_character(next.code_point);
-        // No hidden files: leading dots and spaces go.
-        if (leading && !replaced && (next.code_point == '.' || is_space(next.code_point))) continue;
-        leading = false;
-        if (replaced)
+        if (next.length == 0 || is_hidden_character(next.code_point)) {
             name += '_';
-        else
+        } else if (next.code_point == ' ' || is_other_space(next.code_point)) {
+            // No hidden files (leading spaces and dots go), and one space
+            // between words.
+            if (!name.empty() && !name.ends_with(' ')) name += ' ';
+        } else if (next.code_point == '.' && name.empty()) {
+            continue;
+        } else {
             name.append(bytes);
+        }
     }
     trim_trailing_spaces(name);
     if (name.empty()) return std::string(fallback_name);

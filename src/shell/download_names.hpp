@@ -13,7 +13,8 @@ inline constexpr std::size_t max_file_name_bytes = 200;
 /// A name a page suggested for a download, cut down to a plain file name:
 /// no folders, no leading dots or spaces, no control, line-separating,
 /// invisible, text-direction or slash-like characters (each becomes "_"),
-/// valid UTF-8, at most max_file_name_bytes
+/// every other space or blank as a plain space, one between words and none
+/// at the end, valid UTF-8, at most max_file_name_bytes
 /// with the extension kept; "download" when nothing is left.
 std::string clean_file_name(std::string_view suggested);
 

@@ -76,8 +76,7 @@ void main_frame_committed(NativeWindow& native) {
 }
 
 void page_input(NativeWindow& native) {
-    WindowLink link = native_window_link(native);
-    link.state.printing.user_input(link.label, PrintRule::Clock::now());
+    if (const Window* window = shell_window(native)) native_window_link(native).state.page_input(*window);
 }
 
 bool page_print_requested(NativeWindow& native) {

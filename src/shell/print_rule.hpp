@@ -1,8 +1,7 @@
 #pragma once
 
-#include <chrono>
-#include <map>
-#include <string>
+#include "shell/user_gestures.hpp"
+
 #include <string_view>
 
 namespace shell {
@@ -14,16 +13,14 @@ namespace shell {
 /// UI thread only.
 class PrintRule {
 public:
-    using Clock = std::chrono::steady_clock;
-    /// How long an input counts as the user's asking, as browsers hold a
-    /// click to let a page open things.
-    static constexpr Clock::duration gesture_lasts = std::chrono::seconds(5);
+    using Clock = UserGestures::Clock;
+    static constexpr Clock::duration gesture_lasts = UserGestures::gesture_lasts;
 
     /// The user pressed a key or a button in the page of window `label`.
-    void user_input(std::string_view label, Clock::time_point at);
+    void user_input(std::string_view label, Clock::time_point at) { m_inputs.user_input(label, at); }
     /// Window `label` shows another document, or closed: input in the old
     /// one is not the new one's.
-    void page_changed(std::string_view label);
+    void page_changed(std::string_view label) { m_inputs.page_changed(label); }
 
     /// Whether the page of window `label` may open the dialog at `now`; if
     /// so the dialog counts as open, and the input is spent.
@@ -35,7 +32,7 @@ public:
     void print_ended() { m_open = false; }
 
 private:
-    std::map<std::string, Clock::time_point, std::less<>> m_last_input;
+    UserGestures m_inputs;
     bool m_open = false;
 };
 

@@ -2,8 +2,8 @@
 
 One client run: the service page tries to open a window without a click, and
 the user middle-clicks a link that asks for a new one; then the page opens a
-popup that closes itself, then another that opens one of its own before its
-opener closes it, then a third; then the program is started again, and the
+popup that closes itself, then one for a click that asks for three, then
+another that opens one of its own before its opener closes it, then a third; then the program is started again, and the
 user closes the main window, the third popup's opener, and then the second
 start's window while those popups are still open. And the test host: a popup
 of the application's own page, opened from the window labelled "main", is
@@ -35,6 +35,7 @@ POPUP_SIZE = (480, 360)  # the features window.open asks for
 OPEN = {"left": 40, "top": 60, "width": 240, "height": 100}
 CLOSE_POPUP = {"left": 40, "top": 200, "width": 240, "height": 100}
 LINK = {"left": 40, "top": 340, "width": 240, "height": 100}  # target="_blank"
+SEVERAL = {"left": 320, "top": 60, "width": 240, "height": 100}  # three window.open, one click
 ELSEWHERE = "/elsewhere"
 MIDDLE_BUTTON = 2
 
@@ -50,6 +51,8 @@ _OPENER = """
         width: {open[width]}px; height: {open[height]}px">open a popup</button>
 <button id="close-popup" style="position: fixed; left: {close[left]}px; top: {close[top]}px;
         width: {close[width]}px; height: {close[height]}px">close the popup</button>
+<button id="several" style="position: fixed; left: {several[left]}px; top: {several[top]}px;
+        width: {several[width]}px; height: {several[height]}px">open three popups</button>
 <a href="{elsewhere}" target="_blank" style="position: fixed; display: block; left: {link[left]}px;
    top: {link[top]}px; width: {link[width]}px; height: {link[height]}px; background: #fff">a link
    to a new window</a>
@@ -64,6 +67,12 @@ _OPENER = """
     report("opened", {{returned: popup !== null}});
   }});
   document.getElementById("close-popup").addEventListener("click", () => popup.close());
+  // One click, one window: the two after the first answer null.
+  document.getElementById("several").addEventListener("click", () => {{
+    const returned = [1, 2, 3].map(() => window.open("/popup?several", "_blank",
+                                                     "width={size[0]},height={size[1]}") !== null);
+    report("several", {{returned}});
+  }});
   window.addEventListener("message", (event) => {{
     report("message", {{data: event.data, from_popup: event.source === popup}});
   }});
@@ -114,7 +123,7 @@ button {{ position: fixed; left: 0; width: 100%; height: 50%; }}
 
 
 def opener_page():
-    return service_site.with_body(_OPENER.format(open=OPEN, close=CLOSE_POPUP, link=LINK,
+    return service_site.with_body(_OPENER.format(open=OPEN, close=CLOSE_POPUP, link=LINK, several=SEVERAL,
                                                  elsewhere=ELSEWHERE, size=POPUP_SIZE,
                                                  report=_REPORT))
 
@@ -150,6 +159,8 @@ class Run:
     popup_cookie: str       # the cookie the first popup's page was fetched with
     issued: list            # every cookie the service handed out
     after_self_close: list  # the client's windows once the first popup closed itself
+    several: dict           # the opener's report of three window.open in one click
+    after_several: list     # the client's windows once that click's popup showed
     second: Popup           # the popup its opener closes
     nested: Popup           # opened by the second popup
     after_opener_close: list
@@ -254,6 +265,14 @@ def _play(s):
     after_self_close = s.wait_gone(first.window)
 
     since = time.monotonic()
+    s.click_button(main, SEVERAL)
+    several = s.report("several", since)
+    one = s.popup(POPUP_TITLE, {main}, since, SERVICE + "popup?several")
+    after_several = x11.client_windows()
+    s.click(one.window, POPUP_SIZE[0] // 2, POPUP_SIZE[1] // 4)
+    s.wait_gone(one.window)
+
+    since = time.monotonic()
     s.click_button(main, OPEN)
     second = s.popup(POPUP_TITLE, {main}, since, SERVICE + "popup")
     s.click(second.window, second.size[0] // 2, second.size[1] * 3 // 4)
@@ -276,7 +295,8 @@ def _play(s):
         ending = str(fault)
     return Run(main, unprompted, after_middle_click, standins.service_requests(path=ELSEWHERE),
                opened, first, placed, message, service_site.cookie_value(popup_request),
-               standins.service.issued_cookies, after_self_close, second, nested,
+               standins.service.issued_cookies, after_self_close, several, after_several,
+               second, nested,
                after_opener_close, third, later_start, after_main_close, ending)
 
 
@@ -287,6 +307,11 @@ def _content_size(x11, window):
 
 def test_window_open_needs_a_click(run):
     assert run.unprompted == {"kind": "unprompted", "returned": False}
+
+
+def test_one_click_opens_one_window(run):
+    assert run.several == {"kind": "several", "returned": [True, False, False]}
+    assert len(run.after_several) == 2 and run.main in run.after_several, run.after_several
 
 
 def test_a_link_asking_for_a_new_window_opens_none(run):

@@ -72,9 +72,9 @@ def test_version_and_changelog_that_are_not_text_show_as_empty(start_update_chec
                  id="https link"),
     pytest.param("http://dl.tarvik.com/setup.exe", "http://dl.tarvik.com/setup.exe",
                  id="http link"),
-    # Only a lowercase "http" start marks a full link; anything else is a path.
-    pytest.param("HTTPS://cdn.tarvik.com/setup.exe",
-                 "https://www.tarvik.comHTTPS://cdn.tarvik.com/setup.exe", id="uppercase scheme"),
+    # The browser gets the link's normal form.
+    pytest.param("HTTPS://CDN.tarvik.com:443/新版.exe", "https://cdn.tarvik.com/%E6%96%B0%E7%89%88.exe",
+                 id="uppercase scheme"),
 ])
 def test_accepting_opens_the_link_in_the_default_browser(start_update_check, x11, browser,
                                                           url, opened):

@@ -41,6 +41,12 @@ def test_offer_prompts_whatever_the_status(start_update_check, reply):
         ("url a list", offer(url=["/download/setup.exe"])),
         ("data a list", {"data": [offer()["data"]]}),
         ("data a JSON string", {"data": json.dumps(offer()["data"])}),
+        # A link that is not a web address: no prompt, so nothing to open.
+        ("url of another scheme", offer(url="httpfoo:evil")),
+        ("url a bare name", offer(url="setup.exe")),
+        ("url with a line feed", offer(url="https://dl.tarvik.com/setup.exe\n--new-window")),
+        ("url with a space", offer(url="https://dl.tarvik.com/setup.exe x")),
+        ("url with a right-to-left override", offer(url="https://dl.tarvik.com/\u202eexe.pdf")),
     ]],
 ])
 def test_reply_that_is_not_one_json_document_or_no_offer_is_ignored(start_update_check, body):

@@ -83,6 +83,12 @@ protected:
         return answered ? json::parse(answered->body).get<std::vector<std::string>>() : std::vector<std::string>{};
     }
 
+    // A click in the opener's page, whose handler opens a window.
+    static NativeWindow* click_and_open(NativeWindow& opener, const std::string& url) {
+        shell::detail::page_input(opener);
+        return shell::null::open_popup(opener, url);
+    }
+
     std::optional<shell::App> app;
 };
 
@@ -94,7 +100,7 @@ TEST_F(HeadlessApp, LabelsWindowsThatPagesOpenAndHoldsThemToTheLimit) {
     shell::null::commit_page(main, service_page);
 
     std::vector<NativeWindow*> popups;
-    while (NativeWindow* popup = shell::null::open_popup(main, "https://orvela.tarvik.com/help"))
+    while (NativeWindow* popup = click_and_open(main, "https://orvela.tarvik.com/help"))
         popups.push_back(popup);
     ASSERT_EQ(popups.size(), 16u);
     EXPECT_EQ(popups.front()->label, "popup-1");
@@ -102,10 +108,45 @@ TEST_F(HeadlessApp, LabelsWindowsThatPagesOpenAndHoldsThemToTheLimit) {
     EXPECT_EQ(popups.back()->label, "popup-17");
 
     shell::null::close(*popups[5]);
-    NativeWindow* next = shell::null::open_popup(main, "https://orvela.tarvik.com/help");
+    NativeWindow* next = click_and_open(main, "https://orvela.tarvik.com/help");
     ASSERT_NE(next, nullptr) << "a closed window makes room for one more";
     EXPECT_EQ(next->label, "popup-18");
-    EXPECT_EQ(shell::null::open_popup(main, "https://orvela.tarvik.com/help"), nullptr);
+    EXPECT_EQ(click_and_open(main, "https://orvela.tarvik.com/help"), nullptr);
+}
+
+// One window per input of the user in the opener's page, as browsers allow
+// one popup per click; the input's age is PrintRule's gesture (see
+// user_gestures_test).
+TEST_F(HeadlessApp, OpensOneWindowPerInputInTheOpenersPage) {
+    const std::string help = "https://orvela.tarvik.com/help";
+    NativeWindow& main = open("main");
+    NativeWindow& second = open("main-2");
+    shell::null::commit_page(main, service_page);
+    shell::null::commit_page(second, service_page);
+
+    EXPECT_EQ(shell::null::open_popup(main, help), nullptr) << "no input at all";
+
+    shell::detail::page_input(main);
+    NativeWindow* first = shell::null::open_popup(main, help);
+    ASSERT_NE(first, nullptr) << "a click";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(shell::null::open_popup(main, help), nullptr) << "window.open " << i + 2 << " of one click";
+
+    shell::detail::page_input(second);
+    EXPECT_EQ(shell::null::open_popup(main, help), nullptr) << "the click was in another window";
+    EXPECT_NE(shell::null::open_popup(second, help), nullptr) << "its own window may use it";
+
+    shell::detail::page_input(*first);
+    EXPECT_EQ(shell::null::open_popup(main, help), nullptr) << "the click was in the opened window";
+
+    shell::detail::page_input(main);
+    shell::null::commit_page(main, "https://orvela.tarvik.com/next");
+    EXPECT_EQ(shell::null::open_popup(main, help), nullptr) << "the click was the old page's";
+
+    // A window it may not have spends no input.
+    shell::detail::page_input(main);
+    EXPECT_EQ(shell::null::open_popup(main, "orvela://localhost/index.html"), nullptr);
+    EXPECT_NE(shell::null::open_popup(main, help), nullptr) << "the refused window left the click unspent";
 }
 
 // A remote page may open neither the app's own scheme nor the bridge's; the
@@ -113,14 +154,14 @@ TEST_F(HeadlessApp, LabelsWindowsThatPagesOpenAndHoldsThemToTheLimit) {
 TEST_F(HeadlessApp, OpensThePagesOfTheAppOnlyForTheAppsOwnPage) {
     NativeWindow& main = open("main");
     shell::null::commit_page(main, service_page);
-    EXPECT_EQ(shell::null::open_popup(main, "orvela://localhost/index.html"), nullptr);
-    EXPECT_EQ(shell::null::open_popup(main, "orvela-ipc://localhost/plugin:window|title"), nullptr);
+    EXPECT_EQ(click_and_open(main, "orvela://localhost/index.html"), nullptr);
+    EXPECT_EQ(click_and_open(main, "orvela-ipc://localhost/plugin:window|title"), nullptr);
     EXPECT_FALSE(shell::detail::navigation_starting(main, "orvela://localhost/index.html"));
     EXPECT_TRUE(shell::detail::navigation_starting(main, "https://elsewhere.example/"));
 
     shell::null::commit_page(main, app_page);
     EXPECT_TRUE(shell::detail::navigation_starting(main, "orvela://localhost/index.html"));
-    EXPECT_NE(shell::null::open_popup(main, "orvela://localhost/index.html"), nullptr);
+    EXPECT_NE(click_and_open(main, "orvela://localhost/index.html"), nullptr);
 }
 
 // Each commit names the site in the bar, judges downloads on the new page
@@ -146,7 +187,7 @@ TEST_F(HeadlessApp, JudgesEachCommittedPageAfresh) {
     shell::detail::print_dialog_closed(native().state);
 
     shell::null::commit_page(main, service_page);
-    NativeWindow* popup = shell::null::open_popup(main, "https://orvela.tarvik.com/help");
+    NativeWindow* popup = click_and_open(main, "https://orvela.tarvik.com/help");
     ASSERT_NE(popup, nullptr);
     ASSERT_TRUE(popup->site_bar.has_value()) << "a page's window always names its site";
     EXPECT_EQ(popup->site_bar->back_to, std::nullopt);
@@ -160,7 +201,7 @@ TEST_F(HeadlessApp, EndsTheLoopWithTheLastWindowOfTheProgram) {
     NativeWindow& main = open("main");
     NativeWindow& second = open("main-2");
     shell::null::commit_page(main, service_page);
-    NativeWindow* popup = shell::null::open_popup(main, "https://orvela.tarvik.com/help");
+    NativeWindow* popup = click_and_open(main, "https://orvela.tarvik.com/help");
     ASSERT_NE(popup, nullptr);
 
     shell::null::close(main);

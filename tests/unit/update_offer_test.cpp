@@ -1,6 +1,7 @@
 #include "main/update_offer.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -24,11 +25,6 @@ TEST(UpdateReply, Offers) {
         {reply(R"({"has_update":true,"version":"2.1.0","url":"https://cdn.example/a.exe","changelog":"x"})"),
          {"2.1.0", "x", "https://cdn.example/a.exe"}},
         {reply(R"({"has_update":true,"url":"http://plain.example/a.exe"})"), {"", "", "http://plain.example/a.exe"}},
-        // Only the four lowercase letters mark an absolute link; everything
-        // else is joined to the site as it stands.
-        {reply(R"({"has_update":true,"url":"HTTPS://x/y"})"), {"", "", "https://www.tarvik.comHTTPS://x/y"}},
-        {reply(R"({"has_update":true,"url":"download.exe"})"), {"", "", "https://www.tarvik.comdownload.exe"}},
-        {reply(R"({"has_update":true,"url":"httpfoo"})"), {"", "", "httpfoo"}},
         // Wrong types read as empty texts.
         {reply(R"({"has_update":true,"version":2.1,"url":"/a","changelog":["x"]})"),
          {"", "", "https://www.tarvik.com/a"}},
@@ -100,6 +96,84 @@ TEST(UpdateReply, NoOfferSaysWhy) {
         ASSERT_FALSE(offer.ok()) << c.why;
         EXPECT_EQ(offer.error().kind, shell::ErrorKind::reply) << c.why;
         EXPECT_EQ(offer.error().message, c.reason) << c.why;
+    }
+}
+
+// The link goes to the browser as one web address: an http or https URL
+// with a host, in its normal form, or a path on the update site.
+TEST(UpdateReply, TheLinkIsAWebAddressInItsNormalForm) {
+    struct {
+        const char* url;
+        const char* opened; // nullptr: no offer
+    } cases[] = {
+        {"/download/setup.exe", "https://www.tarvik.com/download/setup.exe"},
+        {"/", "https://www.tarvik.com/"},
+        {"/a?b=c#d", "https://www.tarvik.com/a?b=c#d"},
+        {"/@evil.example/a", "https://www.tarvik.com/@evil.example/a"},
+        {"https://cdn.example/a.exe", "https://cdn.example/a.exe"},
+        {"http://plain.example/a.exe", "http://plain.example/a.exe"},
+        // The normal form: scheme and host in lower case, the default port
+        // dropped, an empty path as "/", what may not stand in a URL encoded.
+        {"HTTPS://CDN.Example:443", "https://cdn.example/"},
+        {"http://h:8080/a", "http://h:8080/a"},
+        {"https://h/%E6%8A%A5%20x.exe", "https://h/%E6%8A%A5%20x.exe"},
+        {"https://h/报告.exe?名=值#节", "https://h/%E6%8A%A5%E5%91%8A.exe?%E5%90%8D=%E5%80%BC#%E8%8A%82"},
+        {"https://h/a\"b<c>`", "https://h/a%22b%3Cc%3E%60"},
+        {"https://[::1]:8443/a", "https://[::1]:8443/a"},
+        // Other schemes, whatever they begin with.
+        {"httpfoo:evil", nullptr},
+        {"https-evil:x", nullptr},
+        {"file:///etc/passwd", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"ftp://h/a.exe", nullptr},
+        {"ms-settings:", nullptr},
+        // No host, or one the browser might read otherwise.
+        {"https:", nullptr},
+        {"https://", nullptr},
+        {"https:///a", nullptr},
+        {"https:h/a", nullptr},
+        {"https://h:99999/a", nullptr},
+        {"https://exаmple.com/a", nullptr},
+        {"https://www.tarvik.com@evil.example/a", nullptr},
+        {"https://evil.example\\@www.tarvik.com/a", nullptr},
+        // Relative links other than a path from the site's root.
+        {"download.exe", nullptr},
+        {"//evil.example/a.exe", nullptr},
+        {"?a", nullptr},
+        {"#a", nullptr},
+        {"\\\\evil.example\\a", nullptr},
+        // Spaces, controls and direction marks anywhere.
+        {"https://h/a b.exe", nullptr},
+        {" https://h/a.exe", nullptr},
+        {"https://h/a.exe ", nullptr},
+        {"https://h/a\n.exe", nullptr},
+        {"https://h/a\t.exe", nullptr},
+        {"https://h/a\x7f.exe", nullptr},
+        {"https://h/a\xC2\x85.exe", nullptr},
+        {"https://h/a\xC2\x9F.exe", nullptr},
+        {"/a\r\nb", nullptr},
+        {"https://h/\u202eexe.pdf", nullptr},
+        {"https://h/\u202a\u202b\u202c\u202d", nullptr},
+        {"https://h/\u200e", nullptr},
+        {"https://h/\u200f", nullptr},
+        {"https://h/\u061c", nullptr},
+        {"https://h/\u2066a\u2069", nullptr},
+        {"https://h/\u2067\u2068", nullptr},
+        // Their neighbours are encoded like any other character.
+        {"https://h/\u00a0\u00a1\u2029\u202f\u2065\u206a",
+         "https://h/%C2%A0%C2%A1%E2%80%A9%E2%80%AF%E2%81%A5%E2%81%AA"},
+    };
+    for (const auto& c : cases) {
+        // Written with JSON's escapes, as a service would send controls.
+        auto offer =
+            orvela::interpret_update_reply(reply(nlohmann::json{{"has_update", true}, {"url", c.url}}.dump()), site);
+        if (c.opened) {
+            ASSERT_TRUE(offer.ok()) << "url: " << c.url << "\nrefused: " << offer.error().message;
+            EXPECT_EQ(offer.value().download_url, c.opened) << "url: " << c.url;
+        } else {
+            ASSERT_FALSE(offer.ok()) << "url: " << c.url << "\noffered: " << offer.value().download_url;
+            EXPECT_EQ(offer.error().kind, shell::ErrorKind::reply) << "url: " << c.url;
+        }
     }
 }
 

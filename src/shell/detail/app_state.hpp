@@ -5,6 +5,7 @@
 #include "shell/detail/platform.hpp"
 #include "shell/print_rule.hpp"
 #include "shell/result.hpp"
+#include "shell/user_gestures.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,8 @@ struct AppState {
     std::uint64_t popups_opened = 0;
     /// When pages and the user may open the print dialog.
     PrintRule printing;
+    /// The user's input in each page, good for one window (may_open_popup).
+    UserGestures popup_inputs;
 
     bool on_ui_thread() const { return std::this_thread::get_id() == ui_thread; }
     Window* find_window(std::string_view label) const;
@@ -75,13 +78,16 @@ struct AppState {
     /// Whether `target` may load in `window`, as its top-level document, a
     /// frame or its first page (may_load, judged_top_level).
     bool may_navigate(const Window& window, std::string_view target) const;
-    /// Whether the page in `opener` may open a window for `target`
-    /// (shell::may_open_popup).
-    bool may_open_popup(const Window& opener, std::string_view target) const;
+    /// Whether the page in `opener` may open a window for `target` now
+    /// (shell::may_open_popup) on the user's input in it, which the window
+    /// spends: one window per click, as browsers allow.
+    bool may_open_popup(const Window& opener, std::string_view target);
+    /// The user pressed a key or a button, or touched, in the page of `window`.
+    void page_input(const Window& window);
     /// The main frame of `window` committed a new document: listeners of
     /// the old one hear nothing more, downloads are judged on the new one,
     /// its bar names the site (site_bar), and input in the old one lets the
-    /// new one print nothing.
+    /// new one print or open nothing.
     void page_committed(Window& window);
     /// Tells the pages of these web views that messages wait for them.
     void wake_pages(const std::set<std::string>& webviews);

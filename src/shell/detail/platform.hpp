@@ -26,7 +26,8 @@
 //   a print dialog (PrintRule), a find bar, download notices, browser keys.
 // - Windows keeps the runtime's error page, print dialog, find bar, download
 //   flyout and browser keys; a popup that a page may open is the runtime's
-//   own window.
+//   own window, held to the runtime's popup rule, as the backend reports no
+//   page input.
 
 #include "shell/bridge/responder.hpp"
 #include "shell/download_rules.hpp"
@@ -114,6 +115,11 @@ void enqueue_native_task(NativeApp& app, std::function<void()> task);
 /// of its frames, in their order, before the document's own scripts.
 Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescription& description);
 
+/// Whether the backend calls page_input for the user's input in its pages.
+/// Where it does not, a page's windows are not held to one per input: the
+/// engine keeps its own rule.
+bool native_reports_page_input();
+
 /// The address of the window's top-level document; empty before it has one.
 std::string native_page_url(const NativeWindow& window);
 
@@ -192,7 +198,7 @@ bool navigation_starting(NativeWindow& window, std::string_view target);
 
 /// A page in `opener` asks for a new window for `target`: the label of the
 /// window to make, or nothing when it may not have one (window.open then
-/// answers null).
+/// answers null). An allowed window spends the user's input in the opener.
 std::optional<std::string> new_window_requested(NativeWindow& opener, std::string_view target);
 /// The backend made the window that new_window_requested allowed, under its
 /// label: the shell keeps it.

@@ -68,3 +68,10 @@ void print_on_shortcut(detail::NativeWindow& window) {
 }
 
 } // namespace shell::gtk
+
+namespace shell::detail {
+
+// guard_page_printing watches every web view's input.
+bool native_reports_page_input() { return true; }
+
+} // namespace shell::detail

@@ -39,6 +39,9 @@ std::optional<Monitor> native_window_monitor(const NativeWindow& window) {
     return native_primary_monitor(window.app);
 }
 
+// Tests play the user's input with page_input.
+bool native_reports_page_input() { return true; }
+
 } // namespace shell::detail
 
 namespace shell::null {

@@ -57,3 +57,10 @@ void guard_navigations(detail::NativeWindow& window) {
 }
 
 } // namespace shell::wv2
+
+namespace shell::detail {
+
+// The runtime's pointer and key events do not reach the client.
+bool native_reports_page_input() { return false; }
+
+} // namespace shell::detail
