@@ -102,6 +102,25 @@ std::string fit_message(std::string_view message, TextRoom room) {
     return shortened;
 }
 
+std::string cut_long_line(std::string_view message) {
+    std::size_t in_line = 0;
+    for (std::size_t at = 0; at < message.size();) {
+        if (message[at] == '\n') {
+            in_line = 0;
+            ++at;
+            continue;
+        }
+        if (in_line == longest_line) {
+            std::string shortened(message.substr(0, at));
+            shortened += shortened_mark;
+            return shortened;
+        }
+        ++in_line;
+        at += sequence_length(message, at);
+    }
+    return std::string(message);
+}
+
 bool lays_out_at_once(std::string_view message) {
     return message.size() <= label_bytes &&
            static_cast<std::size_t>(std::count(message.begin(), message.end(), '\n')) < label_lines;

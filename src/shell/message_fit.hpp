@@ -24,6 +24,15 @@ inline constexpr std::string_view shortened_mark = "…\n（内容过长，其�
 /// within the room.
 std::string fit_message(std::string_view message, TextRoom room);
 
+/// The most characters of one line that a text layout takes: past this the
+/// positions of its glyphs overflow before the line is wrapped.
+inline constexpr std::size_t longest_line = std::size_t{1} << 16;
+
+/// `message` unchanged when no line of it is longer than longest_line;
+/// otherwise cut after that many characters of the first such line, followed
+/// by shortened_mark.
+std::string cut_long_line(std::string_view message);
+
 /// Whether a wrapping label lays `message` out in a moment: few lines and
 /// few bytes. Its cost grows faster than the text, so a longer one needs a
 /// view that lays out only what it shows.

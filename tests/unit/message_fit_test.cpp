@@ -88,6 +88,27 @@ TEST(MessageFit, ShortenedMessagesFitTheirRoomAndStayUtf8) {
     }
 }
 
+TEST(MessageFit, CutsALineTooLongToLayOut) {
+    const std::string mark(shell::shortened_mark);
+    const std::size_t longest = shell::longest_line;
+    const std::string at_most = repeated(static_cast<int>(longest), "x");
+    struct {
+        const char* what;
+        std::string message;
+        std::string expected;
+    } cases[] = {
+        {"lines of any number", lines(70000, "修复"), lines(70000, "修复")},
+        {"a line at the limit", "更新\n" + at_most + "\nend", "更新\n" + at_most + "\nend"},
+        {"a line past the limit", "更新\n" + at_most + "yz\nend", "更新\n" + at_most + mark},
+        // Characters, not bytes, and never half of one.
+        {"wide characters past the limit", repeated(static_cast<int>(longest) + 1, "说"),
+         repeated(static_cast<int>(longest), "说") + mark},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shell::cut_long_line(c.message), c.expected) << "case: " << c.what;
+    }
+}
+
 TEST(MessageFit, OnlyShortMessagesGoToALabel) {
     struct {
         const char* what;
