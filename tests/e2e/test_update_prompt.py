@@ -8,7 +8,8 @@ from harness.desktop import update_prompt, user_input
 from harness.desktop.accessibility import Accessibility
 from harness.desktop.x11 import X11, Rect
 from harness.desktop.xsession import XSession
-from harness.limits import BROWSER_STARTED, LONG_PROMPT_SHOWN, PROMPT_SHOWN, WM_REACTION
+from harness.limits import BROWSER_STARTED, PROMPT_SHOWN, WM_REACTION
+from harness.update_cases import CHANGELOGS, Changelog
 from harness.update_check import ACCEPT, DECLINE, PROMPT_TITLE, prompt_message
 from harness.update_site import ABSENT, json_reply, offer
 from harness.waiting import wait_until
@@ -44,7 +45,8 @@ def test_prompt_shows_the_offer(start_update_check, x11, browser):
     assert [label.text for label in dialog.labels] == [message]
     # A short message shows whole, with no scroll bar.
     assert not any("showing" in node.states for node in dialog.nodes if node.role == "scroll bar")
-    assert sorted(dialog.buttons) == sorted([DECLINE, ACCEPT])
+    # Later first, then the offer, as GTK's own dialogs order cancel and OK.
+    assert dialog.buttons == [DECLINE, ACCEPT]
     assert dialog.names("icon") == ["Information"]  # GTK's name for the standard info icon
     # A window of its own, not one tied to the main window.
     assert x11.transient_for(prompt.window) is None
@@ -178,29 +180,59 @@ def test_keys_typed_for_the_page_never_answer(start_update_check, standins, xses
     assert browser.opened() == []
 
 
+# The most characters of a line that the prompt lays out; it ends a longer one there.
+LONGEST_LINE = 1 << 16
+SHORTENED_MARK = "…\n（内容过长，其余部分未显示）"
+
+
+def shown_whole_or_cut(message):
+    """`message` as the prompt shows it: whole, or up to its first line that is too long."""
+    start = 0
+    for line in message.split("\n"):
+        if len(line) > LONGEST_LINE:
+            return message[:start + LONGEST_LINE] + SHORTENED_MARK
+        start += len(line) + 1
+    return message
+
+
 # Panels on every side, so that the work area is smaller than the screen each way.
 PANELS = {"top": 120, "bottom": 80, "left": 200, "right": 60}
 
 
 @pytest.mark.parametrize("changelog", [
-    pytest.param("".join(f"{n}. 修复了一个问题\n" for n in range(1, 5001)), id="5000 lines"),
-    pytest.param("说明" + "x" * 20000, id="one line of 20000 characters"),
+    pytest.param(Changelog("".join(f"{n}. 修复了一个问题\n" for n in range(1, 5001)), False),
+                 id="5000 lines of 5 digits at most"),
+    pytest.param(Changelog("说明" + "x" * 20000, False), id="one line of 20000 characters"),
+    *CHANGELOGS,
 ])
-def test_long_changelog_scrolls_within_the_work_area(launch, standins,
-                                                     browser, tmp_path, changelog):
+def test_changelog_of_any_length_shows_at_once_within_the_work_area(
+        launch, standins, browser, tmp_path, changelog):
     with XSession(tmp_path / "panels", margins=PANELS) as session, \
             X11(session.display) as x11, \
             Accessibility(session.env, tmp_path / "panels-accessibility.log") as accessibility:
+        standins.service.use_page(service_site.with_body(POINTER_PROBE))
         run = update_prompt.start(
-            json_reply(offer(version="3.0.0", changelog=changelog)),
+            json_reply(offer(version="3.0.0", changelog=changelog.text)),
             lambda **options: launch(session_env=session.env, **options),
             x11, standins, accessibility)
-        prompt = run.prompt(LONG_PROMPT_SHOWN)
+        prompt = run.prompt()
+
+        # The window's loop is free while the prompt shows: the page loads,
+        # and a press on it reaches it.
+        standins.wait_page_loaded(since=run.client.started_at, unless=run.client.gone)
+        page = x11.geometry(run.window)
+        point = (page.x + 40, page.y + 40)
+        since = time.monotonic()
+        user_input.click(session.display, *point)
+        standins.wait_for_request(service_site.HOST, "POST", service_site.PROBE_REPORT,
+                                  WM_REACTION, since=since, unless=run.client.gone)
 
         work = x11.work_area()
         screen = x11.screen_size()
         assert work.width < screen[0] and work.height < screen[1], "the margins were ignored"
         content = x11.geometry(prompt.window)
+        assert not (content.x <= point[0] <= content.x + content.width
+                    and content.y <= point[1] <= content.y + content.height), (point, content)
         left, right, top, bottom = x11.frame_extents(prompt.window)
         frame = Rect(content.x - left, content.y - top,
                      content.width + left + right, content.height + top + bottom)
@@ -210,9 +242,12 @@ def test_long_changelog_scrolls_within_the_work_area(launch, standins,
 
         # All of the message is there to scroll through, and both buttons to press.
         dialog = prompt.accessible
-        assert [label.text for label in dialog.labels] == [prompt_message("3.0.0", changelog)]
-        assert any("showing" in node.states for node in dialog.nodes
-                   if node.role == "scroll bar"), "no scroll bar"
+        shown = shown_whole_or_cut(prompt_message("3.0.0", changelog.text))
+        assert [label.text for label in dialog.labels] == [shown]
+        assert dialog.description == shown
+        scrolls = any("showing" in node.states for node in dialog.nodes if node.role == "scroll bar")
+        # The panels leave less room than a bare screen: only a short changelog fits unscrolled.
+        assert scrolls != changelog.fits, "scroll bar" if scrolls else "no scroll bar"
         for name in (DECLINE, ACCEPT):
             assert "showing" in dialog.node("push button", name).states, name
         run.press(prompt, DECLINE)

@@ -1,5 +1,6 @@
 #include "shell/detail/platform.hpp"
 #include "shell/gtk/gtk.handles.hpp"
+#include "shell/message_fit.hpp"
 #include "shell/plugins/dialog.hpp"
 
 #include <gtk/gtk.h>
@@ -76,13 +77,17 @@ GdkRectangle opening_work_area(GtkWidget* window) {
 // the frame is placed where the window asked to be.
 constexpr int frame_allowance = 96;
 
+// The widest a message goes before it wraps, in average characters.
+constexpr int message_chars = 60;
+
 // Sizes the message's scrolled area to the wrapped message, but no larger
 // than what the work area leaves once the icon, the buttons, the borders and
 // the frame are placed. GTK 3's scrolled window asks its child for a height
 // without a width, which a wrapping label answers for its narrowest wrap, so
-// the height is measured here at the width the label will have.
-void fit_message(GtkScrolledWindow* scroller, GtkWidget* text, GtkWidget* icon, GtkWidget* buttons,
-                 const GdkRectangle& area) {
+// the height is measured here at the width the label will have. A text view
+// holds a message too long to measure, which overflows the room anyway.
+void size_message_area(GtkScrolledWindow* scroller, GtkWidget* text, GtkWidget* icon, GtkWidget* buttons,
+                       const GdkRectangle& area) {
     constexpr int borders = 2 * border_width;
     int icon_width = 0;
     int buttons_height = 0;
@@ -91,6 +96,15 @@ void fit_message(GtkScrolledWindow* scroller, GtkWidget* text, GtkWidget* icon, 
     const int max_width = std::max(1, area.width - frame_allowance - borders - icon_width - icon_spacing);
     const int max_height = std::max(1, area.height - frame_allowance - borders - section_spacing - buttons_height);
 
+    if (GTK_IS_TEXT_VIEW(text)) {
+        PangoFontMetrics* metrics = pango_context_get_metrics(gtk_widget_get_pango_context(text), nullptr, nullptr);
+        const int char_width = pango_font_metrics_get_approximate_char_width(metrics);
+        pango_font_metrics_unref(metrics);
+        gtk_scrolled_window_set_min_content_width(scroller,
+                                                  std::clamp(message_chars * char_width / PANGO_SCALE, 1, max_width));
+        gtk_scrolled_window_set_min_content_height(scroller, max_height);
+        return;
+    }
     int natural_width = 0;
     gtk_widget_get_preferred_width(text, nullptr, &natural_width);
     const int width = std::clamp(natural_width, 1, max_width);
@@ -98,6 +112,35 @@ void fit_message(GtkScrolledWindow* scroller, GtkWidget* text, GtkWidget* icon, 
     gtk_widget_get_preferred_height_for_width(text, width, nullptr, &natural_height);
     gtk_scrolled_window_set_min_content_width(scroller, width);
     gtk_scrolled_window_set_min_content_height(scroller, std::clamp(natural_height, 1, max_height));
+}
+
+GtkWidget* make_label(const std::string& message) {
+    GtkWidget* text = gtk_label_new(nullptr);
+    gtk_label_set_text(GTK_LABEL(text), message.c_str()); // plain text, no markup
+    gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
+    // A line with no space in it must wrap too, or the window widens with it.
+    gtk_label_set_line_wrap_mode(GTK_LABEL(text), PANGO_WRAP_WORD_CHAR);
+    // Without a least width GTK measures the label wrapped as narrow as it
+    // goes, one character a line: far too slow for a long message.
+    gtk_label_set_width_chars(GTK_LABEL(text), 30);
+    gtk_label_set_max_width_chars(GTK_LABEL(text), message_chars);
+    gtk_label_set_xalign(GTK_LABEL(text), 0.0f);
+    return text;
+}
+
+// A label's size negotiation lays the whole text out several times over, at
+// a cost that grows faster than the text; a text view lays out what it shows.
+GtkWidget* make_long_text(const std::string& message) {
+    GtkWidget* text = gtk_text_view_new();
+    GtkTextView* view = GTK_TEXT_VIEW(text);
+    gtk_text_view_set_editable(view, FALSE);
+    gtk_text_view_set_cursor_visible(view, FALSE);
+    gtk_text_view_set_wrap_mode(view, GTK_WRAP_WORD_CHAR);
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(view), message.data(), static_cast<gint>(message.size()));
+    // Read-only text in an alert: assistive technology meets it as the
+    // message label it stands for, not as a field to type in.
+    atk_object_set_role(gtk_widget_get_accessible(text), ATK_ROLE_LABEL);
+    return text;
 }
 
 struct ChooserState {
@@ -189,30 +232,27 @@ void show_native_message(NativeApp&, const plugins::MessageDialog& dialog,
     GtkWidget* body = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, icon_spacing);
     GtkWidget* icon = gtk_image_new_from_icon_name(icon_name(dialog.kind), GTK_ICON_SIZE_DIALOG);
     gtk_widget_set_valign(icon, GTK_ALIGN_START);
-    GtkWidget* text = gtk_label_new(nullptr);
-    gtk_label_set_text(GTK_LABEL(text), dialog.message.c_str()); // plain text, no markup
-    gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
-    // A line with no space in it must wrap too, or the window widens with it.
-    gtk_label_set_line_wrap_mode(GTK_LABEL(text), PANGO_WRAP_WORD_CHAR);
-    // Without a least width GTK measures the label wrapped as narrow as it
-    // goes, one character a line: far too slow for a long message.
-    gtk_label_set_width_chars(GTK_LABEL(text), 30);
-    gtk_label_set_max_width_chars(GTK_LABEL(text), 60);
-    gtk_label_set_xalign(GTK_LABEL(text), 0.0f);
-    atk_object_set_description(accessible, dialog.message.c_str());
+    const bool short_message = lays_out_at_once(dialog.message);
+    const std::string shown = short_message ? dialog.message : cut_long_line(dialog.message);
+    GtkWidget* text = short_message ? make_label(shown) : make_long_text(shown);
+    atk_object_set_description(accessible, shown.c_str());
     AtkObject* message = gtk_widget_get_accessible(text);
     atk_object_add_relationship(accessible, ATK_RELATION_DESCRIBED_BY, message);
     atk_object_add_relationship(message, ATK_RELATION_DESCRIPTION_FOR, accessible);
     gtk_box_pack_start(GTK_BOX(body), icon, FALSE, FALSE, 0);
     // A long message scrolls instead of making the window outgrow the screen.
-    GtkWidget* viewport = gtk_viewport_new(nullptr, nullptr);
-    gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
-    gtk_container_add(GTK_CONTAINER(viewport), text);
     GtkWidget* scroller = gtk_scrolled_window_new(nullptr, nullptr);
-    // Neither way fixed, so that the content sizes fit_message sets bound it
-    // both ways; the label wraps to the width, so only the height scrolls.
+    // Neither way fixed, so that the content sizes size_message_area sets
+    // bound it both ways; the text wraps to the width, so only the height scrolls.
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
-    gtk_container_add(GTK_CONTAINER(scroller), viewport);
+    if (GTK_IS_LABEL(text)) {
+        GtkWidget* viewport = gtk_viewport_new(nullptr, nullptr);
+        gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport), GTK_SHADOW_NONE);
+        gtk_container_add(GTK_CONTAINER(viewport), text);
+        gtk_container_add(GTK_CONTAINER(scroller), viewport);
+    } else {
+        gtk_container_add(GTK_CONTAINER(scroller), text); // scrolls by itself
+    }
     gtk_box_pack_start(GTK_BOX(body), scroller, TRUE, TRUE, 0);
 
     GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
@@ -228,7 +268,7 @@ void show_native_message(NativeApp&, const plugins::MessageDialog& dialog,
     gtk_container_add(GTK_CONTAINER(window), content);
     // Measured once shown: hidden widgets ask for no room at all.
     gtk_widget_show_all(content);
-    fit_message(GTK_SCROLLED_WINDOW(scroller), text, icon, buttons, opening_work_area(window));
+    size_message_area(GTK_SCROLLED_WINDOW(scroller), text, icon, buttons, opening_work_area(window));
 
     g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
                          answer(*static_cast<MessageWindow*>(data), false);

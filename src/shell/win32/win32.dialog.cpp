@@ -1,11 +1,13 @@
 #include "shell/win32/win32.dialog.hpp"
 
+#include "shell/message_fit.hpp"
 #include "shell/plugins/dialog.hpp"
 #include "shell/utf16.hpp"
 #include "shell/win32/win32.app.hpp"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <string>
@@ -28,11 +30,87 @@ PCWSTR icon_for(plugins::MessageKind kind) {
     return TD_INFORMATION_ICON;
 }
 
+// A task dialog grows with its text and cannot scroll, so a message taller
+// than the work area is cut to what fits. Measured as the dialog lays itself
+// out: the message font, a content column beside the icon in a dialog of its
+// least width (240 by 5-unit spacing, in dialog units), the caption, the
+// frame and one row of buttons below.
+class MessageRoom {
+public:
+    MessageRoom() {
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0);
+        m_font = CreateFontIndirectW(&metrics.lfMessageFont);
+        m_dc = GetDC(nullptr);
+        m_previous = SelectObject(m_dc, m_font);
+        TEXTMETRICW text{};
+        GetTextMetricsW(m_dc, &text);
+        SIZE alphabet{};
+        GetTextExtentPoint32W(m_dc, L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &alphabet);
+        const int base_x = std::max(1, static_cast<int>((alphabet.cx / 26 + 1) / 2));
+        const int base_y = std::max(1, static_cast<int>(text.tmHeight));
+        const auto du_x = [&](int units) { return MulDiv(units, base_x, 4); };
+        const auto du_y = [&](int units) { return MulDiv(units, base_y, 8); };
+        m_line_height = base_y;
+        m_average_width = std::max(1, static_cast<int>(text.tmAveCharWidth));
+        m_width = std::max(1, du_x(240) - 2 * GetSystemMetrics(SM_CXDLGFRAME) - GetSystemMetrics(SM_CXICON) -
+                                  3 * du_x(5));
+
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const int work_height = monitor.rcWork.bottom - monitor.rcWork.top;
+        // One line to spare: the estimate below rounds towards showing less.
+        m_height = work_height - GetSystemMetrics(SM_CYCAPTION) - 2 * GetSystemMetrics(SM_CYDLGFRAME) -
+                   4 * du_y(5) - du_y(14) - m_line_height;
+    }
+    ~MessageRoom() {
+        SelectObject(m_dc, m_previous);
+        ReleaseDC(nullptr, m_dc);
+        DeleteObject(m_font);
+    }
+    MessageRoom(const MessageRoom&) = delete;
+    MessageRoom& operator=(const MessageRoom&) = delete;
+
+    /// `message`, shortened until the dialog's text column holds it.
+    std::wstring fit(const std::string& message) const {
+        // A narrow estimate first: glyphs wider than the average and words
+        // that wrap early both take room; the text it keeps is then measured.
+        TextRoom room{static_cast<std::size_t>(std::max(0, m_height / m_line_height)),
+                      static_cast<std::size_t>(std::max(1, m_width * 3 / 4 / m_average_width))};
+        std::wstring shown = widen(fit_message(message, room));
+        for (int attempt = 0; attempt < 8 && room.rows > 0; ++attempt) {
+            const int over = height_of(shown) - m_height;
+            if (over <= 0) break;
+            room.rows -= std::min(room.rows, static_cast<std::size_t>(over / m_line_height + 1));
+            shown = widen(fit_message(message, room));
+        }
+        return shown;
+    }
+
+private:
+    int height_of(const std::wstring& text) const {
+        RECT box{0, 0, m_width, 0};
+        DrawTextW(m_dc, text.c_str(), static_cast<int>(text.size()), &box,
+                  DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+        return box.bottom - box.top;
+    }
+
+    HFONT m_font = nullptr;
+    HDC m_dc = nullptr;
+    HGDIOBJ m_previous = nullptr;
+    int m_line_height = 1;
+    int m_average_width = 1;
+    int m_width = 1;  // the content column, in pixels
+    int m_height = 0; // what the work area leaves the message, in pixels
+};
+
 /// Shows the dialog on the calling thread until it closes; true only for
 /// the accept button.
 bool ask(const plugins::MessageDialog& dialog) {
     std::wstring title = widen(dialog.title);
-    std::wstring message = widen(dialog.message);
+    std::wstring message = MessageRoom().fit(dialog.message);
     std::wstring accept = widen(dialog.accept_label);
     std::wstring decline = widen(dialog.decline_label);
     TASKDIALOG_BUTTON buttons[] = {{accept_button, accept.c_str()}, {decline_button, decline.c_str()}};

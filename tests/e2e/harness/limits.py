@@ -21,7 +21,6 @@ ERROR_PAGE = 60         # client started, or a retry pressed -> its error page s
 # Reactions
 WM_REACTION = 10        # window manager applied a request (maximize, resize, focus)
 PROMPT_SHOWN = 20       # offer served -> the update prompt is showing
-LONG_PROMPT_SHOWN = 90  # the same with a changelog of thousands of lines (laying out its text is slow)
 DIALOG_SHOWN = 30       # a probe step asked for a dialog -> its window is viewable
 BROWSER_STARTED = 20    # link accepted -> the default browser (or mail, phone app) was started
 PROMPT_EXIT = 5         # close request -> process gone

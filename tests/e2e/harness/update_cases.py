@@ -113,3 +113,42 @@ PHASE_TIMINGS = [
     dict(headers_after=LATE, body_after=0),
 ]
 IN_TIME = 2 * (PHASE - 10)  # the first reply's whole wait, longer than one phase
+
+
+def _numbered(count, text="修复了一个问题"):
+    return "".join(f"{n}. {text}\n" for n in range(1, count + 1))
+
+
+def _reply_bytes(changelog):
+    """The size of json_reply's body offering `changelog`."""
+    return len(json.dumps(offer(version="3.0.0", changelog=changelog)).encode())
+
+
+def _near_the_limit(line_of):
+    """As many of line_of(n) as the reply holds, with a little room to spare."""
+    room = UPDATE_REPLY_BYTES - _reply_bytes("") - 64
+    lines, used, n = [], 0, 1
+    while used + _reply_bytes(line_of(n)) - _reply_bytes("") <= room:
+        lines.append(line_of(n))
+        used += _reply_bytes(line_of(n)) - _reply_bytes("")
+        n += 1
+    return "".join(lines)
+
+
+class Changelog(NamedTuple):
+    text: str
+    fits: bool  # the whole prompt fits the work area of a 1920x1080 screen, unscrolled
+
+
+# Release notes from a few lines to a reply just under the size limit: the
+# prompt must show at once and keep its buttons in reach whatever it holds.
+CHANGELOGS = [
+    pytest.param(Changelog(_numbered(10), True), id="10 lines"),
+    pytest.param(Changelog(_numbered(120), False), id="120 lines"),
+    pytest.param(Changelog(_numbered(5000), False), id="5000 lines"),
+    pytest.param(Changelog(_numbered(60000, "fix"), False), id="60000 lines"),
+    pytest.param(Changelog("x" * (UPDATE_REPLY_BYTES - _reply_bytes("") - 64), False),
+                 id="one line of 1 MiB"),
+    pytest.param(Changelog(_near_the_limit(lambda n: f"{n}. 修复了一个问题\n"), False),
+                 id="just under the limit"),
+]

@@ -10,6 +10,7 @@ from harness import update_check
 from harness.desktop import user_input
 from harness.limits import BROWSER_STARTED, PROMPT_SHOWN, QUIET, WINDOW_MAPPED, WM_REACTION
 from harness.program import Program
+from harness.update_cases import CHANGELOGS
 from harness.update_check import ACCEPT, DECLINE, PROMPT_TITLE, prompt_message
 from harness.update_site import json_reply, offer
 from wine import task_dialog
@@ -128,3 +129,33 @@ def _assert_still_running(desktop, run):
     assert run.client.running()
     x11 = desktop.x11
     assert [w for w in x11.client_windows() if x11.pid_of(w) == run.client.pid] == [run.window]
+
+
+SHORTENED_MARK = "…\n（内容过长，其余部分未显示）"
+
+
+@pytest.mark.parametrize("changelog", CHANGELOGS)
+def test_changelog_of_any_length_shows_at_once_within_the_work_area(prompting, wine_desktop,
+                                                                    changelog):
+    """A task dialog cannot scroll: a message taller than the work area is cut
+    to what fits, at a line's end where it can be, and says so."""
+    run = prompting(offer(version="3.0.0", changelog=changelog.text))
+    message = prompt_message("3.0.0", changelog.text)
+    [text] = run.dialog.texts
+    if changelog.fits:
+        assert text == message
+    else:
+        assert text.endswith(SHORTENED_MARK), text[-200:]
+        kept = text[:-len(SHORTENED_MARK)]
+        assert kept and message.startswith(kept), kept[-200:]
+        assert len(kept) < len(message)
+    work = wine_desktop.x11.work_area()
+    for box in [run.dialog.window.rect] + [c.rect for c in run.dialog.window.controls("Button") if c.visible]:
+        assert (work.x <= box.x and box.x + box.width <= work.x + work.width
+                and work.y <= box.y and box.y + box.height <= work.y + work.height), (box, work)
+    assert run.dialog.buttons == [ACCEPT, DECLINE]
+    _press_later(wine_desktop, run)
+    _wait_gone(wine_desktop, run)
+    _sit_out_a_late_open()
+    assert wine_desktop.opener.opened() == []
+    _assert_still_running(wine_desktop, run)
