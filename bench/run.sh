@@ -1,5 +1,5 @@
 #!/bin/bash
-# Builds the dev preset and runs the three benchmarks with their defaults.
+# Builds the dev preset and runs the four benchmarks with their defaults.
 # Figures go to the terminal and to $OUT (text, raw JSON, the start-up chart).
 #   bench/run.sh                        # build/dev, 10 runs each
 #   bench/run.sh --refresh-chart        # also copies the chart to bench/results/startup.svg
@@ -19,15 +19,16 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$repo/build/dev}
 runs=${RUNS:-10}
 bridge_runs=${BRIDGE_RUNS:-5}
+prompt_runs=${PROMPT_RUNS:-5}
 out=${OUT:-$build/bench/results/$(date +%Y%m%d-%H%M%S)}
 
 cd "$repo"
 if [[ -z ${BUILD:-} ]]; then
   cmake --preset dev
-  cmake --build --preset dev --target tarvik-orvela2 bench_floor bridge_host
+  cmake --build --preset dev --target tarvik-orvela2 bench_floor bridge_host e2e_compiled_limits_json
 else
   cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build "$build" --target tarvik-orvela2 bench_floor bridge_host
+  cmake --build "$build" --target tarvik-orvela2 bench_floor bridge_host e2e_compiled_limits_json
 fi
 
 sandboxed=("$repo/tests/e2e/run-sandboxed")
@@ -38,14 +39,17 @@ run() {
   local name=$1
   shift
   echo "== $name" >&2
-  "${sandboxed[@]}" /usr/bin/python3 "$repo/bench/$name.py" "$@" --json "$out/$name.json" \
-    | tee "$out/$name.txt"
+  # Through env: sudo would drop the variable. The harness reads the
+  # client's compiled limits from it.
+  "${sandboxed[@]}" /usr/bin/env "ORVELA_COMPILED_LIMITS=$build/tests/e2e/compiled/compiled_limits.json" \
+    /usr/bin/python3 "$repo/bench/$name.py" "$@" --json "$out/$name.json" | tee "$out/$name.txt"
 }
 
 run startup --client "$build/tarvik-orvela2" --floor "$build/bench/bench_floor" --runs "$runs" \
   --svg "$out/startup.svg"
 run update_delay --client "$build/tarvik-orvela2" --runs "$runs"
 run bridge --host "$build/tests/e2e/host/bridge_host" --runs "$bridge_runs"
+run prompt_delay --client "$build/tarvik-orvela2" --runs "$prompt_runs"
 echo "figures: $out" >&2
 if $refresh_chart; then
   cp "$out/startup.svg" "$repo/bench/results/startup.svg"
