@@ -3,9 +3,11 @@
 Each test runs one client whose service page starts downloads: attachments,
 blob: and data: links, from its main frame, from frames of its own origin and
 from frames of another origin (the update stand-in's host, www.tarvik.com),
-and from that other site once the service led the main window to it; and
-transfers whole and cut short, plain and compressed. The desktop's notification service and file manager are stand-ins on the
-test's session bus that record what they are asked.
+and from that other site once the service led the main window to it, or
+from popups that send the main window to a file; and transfers whole and
+cut short, plain and compressed. The desktop's notification service and
+file manager are stand-ins on the test's session bus that record what they
+are asked.
 
 "Nothing else happened" is read after a last download, which the page starts
 only once the test has seen what it waits for. When its outcome is heard, the
@@ -483,3 +485,47 @@ def test_nothing_downloaded_is_opened_or_run(start_client, standins, profile, de
                    env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", **profile.env})
     handler.wait_opened(BROWSER_STARTED, unless=client.gone)
     assert handler.opened() in ([[str(notes)]], [[notes.as_uri()]]), handler.opened()
+
+
+# Whose popup sends its opener to another site's attachment, and what comes of it.
+# The service's popup asks as the service's page would: the request carries
+# the service's origin as its Referer and is same-site, and nothing the
+# engine tells shows which of the two asked.
+POPUP_MOVERS = [
+    pytest.param(SERVICE, ("report.pdf", b"another site's\n"), id="the service's popup"),
+    pytest.param(OTHER, None, id="another site's popup"),
+]
+
+
+@pytest.mark.parametrize("popup_origin, saved", POPUP_MOVERS)
+def test_a_popup_that_sends_its_opener_to_an_attachment(start_client, standins, profile, desktop, xsession,
+                                                        x11, last_download, popup_origin, saved):
+    mover = html(on_load(f'opener.location.href = "{OTHER}/export";'))
+    standins.service.serve("/mover", mover)
+    standins.update.scenario = update_site.by_path({
+        "/mover": mover,
+        "/export": attachment('attachment; filename="report.pdf"', b"another site's\n"),
+    })
+    standins.service.use_page(service_site.with_body(
+        report_ready() + on_click(f'window.open("{popup_origin}/mover", "_blank", "width=400,height=300");')
+        + last_download.markup()))
+    before = snapshot(profile.home)
+
+    started = start_client()
+    client = started.client
+    bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at, unless=client.gone, kind="ready")
+    area = x11.geometry(started.window)
+    user_input.click(xsession.display, area.x + area.width // 2, area.y + area.height // 2)
+    expected = {"Downloads": ("dir",), f"Downloads/{LAST[0]}": ("file", LAST[1])}
+    if saved:
+        desktop.wait_notices(FINISHED, 1, DOWNLOADS_DONE, unless=client.gone)
+        expected[f"Downloads/{saved[0]}"] = ("file", saved[1])
+    else:
+        blocked = desktop.wait_notices(BLOCKED, 1, DOWNLOADS_DONE, unless=client.gone)
+        assert [notice.body for notice in blocked] == [OTHER]
+
+    assert len(last_download.finish(desktop, FINISHED, 2 if saved else 1, client)) == 2
+    assert changes(before, snapshot(profile.home)) == expected
+    exports = standins.requests.snapshot(lambda request: request.path == "/export")
+    assert [(request.header("Sec-Fetch-Site"), request.header("Referer")) for request in exports] == [
+        ("same-site", f"{SERVICE}/") if saved else ("same-origin", f"{OTHER}/mover")]
