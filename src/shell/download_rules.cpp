@@ -35,6 +35,26 @@ std::optional<std::string> origin_of(std::string_view url) {
     return parsed.value().origin();
 }
 
+// Whether the engine undid the body's content coding, so that `received`
+// counts other bytes than the length does. Taken as decoded whenever it may
+// be (an engine that also knows "identity", or ignores case): a wrong guess
+// only skips a comparison, whereas a body wrongly thought undecoded would
+// be refused though whole.
+bool is_decoded(const TransferEnd& end) {
+    bool decoded = false;
+    std::string_view rest = end.content_encoding;
+    while (!rest.empty()) {
+        auto comma = rest.find(',');
+        std::string_view coding = trim(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        if (coding.empty() || equals_ignoring_ascii_case(coding, "identity")) continue;
+        auto known = [&](const std::string& name) { return equals_ignoring_ascii_case(coding, name); };
+        if (std::none_of(end.decoded_codings.begin(), end.decoded_codings.end(), known)) return false;
+        decoded = true;
+    }
+    return decoded;
+}
+
 } // namespace
 
 bool is_attachment(std::string_view content_disposition) {
@@ -97,13 +117,11 @@ bool is_whole(const TransferEnd& end) {
     };
     if (!starts_with("http:") && !starts_with("https:")) return true;
 
-    // Digits only: a list or a sign is no length that can be trusted.
     std::string_view length = trim(end.content_length);
-    if (length.empty() || length.size() > 19 || !std::all_of(length.begin(), length.end(), is_digit)) return false;
-    // A coded body's length counts coded bytes, which the engine checks
-    // itself: it fails a body shorter than that.
-    std::string_view coding = trim(end.content_encoding);
-    if (!coding.empty() && !equals_ignoring_ascii_case(coding, "identity")) return true;
+    if (length.empty()) return true;
+    // Digits only: a list or a sign is no length that can be trusted.
+    if (length.size() > 19 || !std::all_of(length.begin(), length.end(), is_digit)) return false;
+    if (is_decoded(end)) return true;
     return end.received == std::stoull(std::string(length));
 }
 

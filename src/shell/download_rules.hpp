@@ -87,13 +87,17 @@ struct TransferEnd {
     std::string content_length;   ///< the Content-Length response header, or empty
     std::string content_encoding; ///< the Content-Encoding response header, or empty
     std::uint64_t received = 0;   ///< bytes written, after the engine undid any content coding
+    /// The content codings this engine undoes; it undoes a list only when it
+    /// knows every coding in it, and otherwise writes the body as it came.
+    std::vector<std::string> decoded_codings;
 };
 
 /// Whether a transfer that ended brought the whole file, so that it may be
-/// kept. Over the network the body must have announced its length, and all
-/// of it arrived: without a length the engine tells neither a chunked body
-/// cut between two chunks nor a stream cut without a TLS close from one that
-/// ended. A body made in the page (blob:) cannot be cut short.
+/// kept. The engine must have reported success. A body sent as it was
+/// stored, with a length, must have brought all of it. A body the engine
+/// decoded counts decoded bytes, which no length tells; there, and without
+/// a length, the engine's own end decides, as in browsers. A body made in
+/// the page (blob:) cannot be cut short.
 bool is_whole(const TransferEnd& end);
 
 /// Where downloads go: the desktop's download folder, unless there is none,

@@ -3,15 +3,18 @@
 Each test runs one client whose service page starts downloads: attachments,
 blob: and data: links, from its main frame, from frames of its own origin and
 from frames of another origin (the update stand-in's host, www.tarvik.com),
-and from that other site once the service led the main window to it; and
-transfers cut short. The desktop's notification service and file manager are stand-ins on the
-test's session bus that record what they are asked.
+and from that other site once the service led the main window to it, or
+from popups that send the main window to a file; and transfers whole and
+cut short, plain and compressed. The desktop's notification service and
+file manager are stand-ins on the test's session bus that record what they
+are asked.
 
 "Nothing else happened" is read after a last download, which the page starts
 only once the test has seen what it waits for. When its outcome is heard, the
 client has been through its downloads once more, so whatever the others were
 still to cause has come.
 """
+import gzip
 import os
 import subprocess
 import threading
@@ -384,34 +387,76 @@ def test_another_site_in_the_window_saves_nothing(start_client, standins, profil
     assert changes(before, snapshot(profile.home)) == {}
 
 
-# (what is cut, its reply, the file's name)
-CUT_OFF = [
-    ("a length of 100000 with 1000 bytes sent", dict(cut_after=1000), "length.bin"),
-    ("the same ended with a TLS close", dict(cut_after=1000, close_notify=True), "closed.bin"),
-    ("chunks without the final one", dict(cut_after=1000, chunked=True), "chunked.bin"),
+def coded(coding, data):
+    if coding == "gzip":
+        return gzip.compress(data, mtime=0)
+    return subprocess.run(["brotli", "-c"], input=data, capture_output=True, check=True,
+                          timeout=COMMAND).stdout
+
+
+# An export of 200,000 bytes, compressible as exports are.
+EXPORT = b"".join(b"%d,row %d,%d\n" % (i, i, i * i % 9973) for i in range(12000))[:200000]
+GZIPPED = coded("gzip", EXPORT)
+BR_GZIPPED = coded("gzip", coded("br", EXPORT))
+HALF = 100000
+SHORT = "short"  # kept, though only the first part of the file came
+
+# (what, the reply's body and options, its Content-Encoding, what is kept:
+# EXPORT, SHORT, or None for 下载失败 and no file)
+TRANSFERS = [
+    ("a length, whole", EXPORT, dict(), None, EXPORT),
+    ("a length, cut", EXPORT, dict(cut_after=HALF), None, None),
+    ("a length, cut with a TLS close", EXPORT, dict(cut_after=HALF, close_notify=True), None, None),
+    ("chunked, whole", EXPORT, dict(chunked=True), None, EXPORT),
     # The engine ends a chunked body that lost its last chunks as it ends a
-    # whole one: without a length nothing tells them apart.
-    ("a whole body in chunks", dict(chunked=True), "whole-chunks.bin"),
+    # whole one, and without a length nothing else tells.
+    ("chunked, cut before the last chunk", EXPORT, dict(chunked=True, cut_after=HALF), None, SHORT),
+    ("until the close, whole with a TLS close", EXPORT, dict(close_delimited=True, close_notify=True), None,
+     EXPORT),
+    # The engine takes a connection dropped without a TLS close as the end.
+    ("until the close, cut without a TLS close", EXPORT, dict(close_delimited=True, cut_after=HALF), None,
+     SHORT),
+    ("gzip, whole", GZIPPED, dict(), "gzip", EXPORT),
+    ("gzip, cut", GZIPPED, dict(cut_after=len(GZIPPED) // 2), "gzip", None),
+    ("gzip in chunks, whole", GZIPPED, dict(chunked=True), "gzip", EXPORT),
+    # Nor does the engine check that the gzip stream itself ended.
+    ("gzip until the close, cut without a TLS close", GZIPPED,
+     dict(close_delimited=True, cut_after=len(GZIPPED) // 2), "gzip", SHORT),
+    ("br and gzip, whole", BR_GZIPPED, dict(), "br, gzip", EXPORT),
+    ("an unknown coding, whole", EXPORT, dict(), "x-custom", EXPORT),
+    ("an unknown coding, cut", EXPORT, dict(cut_after=1000), "x-custom", None),
+    ("identity and an unknown coding, cut", EXPORT, dict(cut_after=1000), "identity, x", None),
 ]
 
 
-def test_transfers_that_are_not_known_whole_leave_no_file(start_client, standins, profile, desktop,
-                                                          last_download):
-    body = bytes(range(256)) * 400
+def test_only_whole_transfers_are_kept(start_client, standins, profile, desktop, last_download):
     frames = ""
-    for i, (_what, reply, name) in enumerate(CUT_OFF):
-        standins.service.serve(f"/export/{i}", attachment(f'attachment; filename="{name}"', body[:100000], **reply))
+    for i, (_what, body, reply, coding, _kept) in enumerate(TRANSFERS):
+        headers = (("Content-Type", "application/octet-stream"),
+                   ("Content-Disposition", f'attachment; filename="{i}.bin"'))
+        headers += (("Content-Encoding", coding),) if coding else ()
+        standins.service.serve(f"/export/{i}", lambda _request, b=body, h=headers, r=reply: Reply(200, b, h, **r))
         frames += f'<iframe hidden src="/export/{i}"></iframe>'
     standins.service.use_page(service_site.with_body(frames + last_download.markup()))
     before = snapshot(profile.home)
+    failed = sorted(f"{i}.bin" for i, case in enumerate(TRANSFERS) if case[-1] is None)
 
     client = start_client().client
-    failed = desktop.wait_notices(FAILED, len(CUT_OFF), DOWNLOADS_DONE, unless=client.gone)
+    notices = desktop.wait_notices(FAILED, len(failed), DOWNLOADS_DONE, unless=client.gone)
+    assert sorted(notice.body for notice in notices) == failed
+    notices = last_download.finish(desktop, FINISHED, len(TRANSFERS) - len(failed) + 1, client)
 
-    assert len(last_download.finish(desktop, FINISHED, 1, client)) == len(CUT_OFF) + 1
-    assert sorted(notice.body for notice in failed) == sorted(name for _, _, name in CUT_OFF)
-    assert changes(before, snapshot(profile.home)) == {"Downloads": ("dir",),
-                                                       f"Downloads/{LAST[0]}": ("file", LAST[1])}
+    assert len(notices) == len(TRANSFERS) + 1
+    after = changes(before, snapshot(profile.home))
+    for i, (what, _body, _reply, _coding, kept) in enumerate(TRANSFERS):
+        got = after.pop(f"Downloads/{i}.bin", None)
+        if kept is None:
+            assert got is None, what
+        elif kept is SHORT:
+            assert got[0] == "file" and 0 < len(got[1]) < len(EXPORT) and EXPORT.startswith(got[1]), what
+        else:
+            assert got == ("file", kept), what
+    assert after == {"Downloads": ("dir",), f"Downloads/{LAST[0]}": ("file", LAST[1])}
 
 
 def test_nothing_downloaded_is_opened_or_run(start_client, standins, profile, desktop, tmp_path):
@@ -440,3 +485,47 @@ def test_nothing_downloaded_is_opened_or_run(start_client, standins, profile, de
                    env={"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8", **profile.env})
     handler.wait_opened(BROWSER_STARTED, unless=client.gone)
     assert handler.opened() in ([[str(notes)]], [[notes.as_uri()]]), handler.opened()
+
+
+# Whose popup sends its opener to another site's attachment, and what comes of it.
+# The service's popup asks as the service's page would: the request carries
+# the service's origin as its Referer and is same-site, and nothing the
+# engine tells shows which of the two asked.
+POPUP_MOVERS = [
+    pytest.param(SERVICE, ("report.pdf", b"another site's\n"), id="the service's popup"),
+    pytest.param(OTHER, None, id="another site's popup"),
+]
+
+
+@pytest.mark.parametrize("popup_origin, saved", POPUP_MOVERS)
+def test_a_popup_that_sends_its_opener_to_an_attachment(start_client, standins, profile, desktop, xsession,
+                                                        x11, last_download, popup_origin, saved):
+    mover = html(on_load(f'opener.location.href = "{OTHER}/export";'))
+    standins.service.serve("/mover", mover)
+    standins.update.scenario = update_site.by_path({
+        "/mover": mover,
+        "/export": attachment('attachment; filename="report.pdf"', b"another site's\n"),
+    })
+    standins.service.use_page(service_site.with_body(
+        report_ready() + on_click(f'window.open("{popup_origin}/mover", "_blank", "width=400,height=300");')
+        + last_download.markup()))
+    before = snapshot(profile.home)
+
+    started = start_client()
+    client = started.client
+    bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at, unless=client.gone, kind="ready")
+    area = x11.geometry(started.window)
+    user_input.click(xsession.display, area.x + area.width // 2, area.y + area.height // 2)
+    expected = {"Downloads": ("dir",), f"Downloads/{LAST[0]}": ("file", LAST[1])}
+    if saved:
+        desktop.wait_notices(FINISHED, 1, DOWNLOADS_DONE, unless=client.gone)
+        expected[f"Downloads/{saved[0]}"] = ("file", saved[1])
+    else:
+        blocked = desktop.wait_notices(BLOCKED, 1, DOWNLOADS_DONE, unless=client.gone)
+        assert [notice.body for notice in blocked] == [OTHER]
+
+    assert len(last_download.finish(desktop, FINISHED, 2 if saved else 1, client)) == 2
+    assert changes(before, snapshot(profile.home)) == expected
+    exports = standins.requests.snapshot(lambda request: request.path == "/export")
+    assert [(request.header("Sec-Fetch-Site"), request.header("Referer")) for request in exports] == [
+        ("same-site", f"{SERVICE}/") if saved else ("same-origin", f"{OTHER}/mover")]

@@ -286,31 +286,47 @@ TEST(DownloadRules, OnlyAWholeTransferIsKept) {
     constexpr bool finished = true;
     constexpr bool failed = false;
     const char* url = "https://orvela.tarvik.com/export";
+    // What WebKitGTK with libsoup 3 undoes.
+    const std::vector<std::string> engine{"gzip", "x-gzip", "deflate", "br"};
     struct {
         const char* what;
         shell::TransferEnd end;
         bool expected;
     } cases[] = {
-        {"all of the announced length", {finished, url, "100000", "", 100000}, true},
-        {"less than announced", {finished, url, "100000", "", 1000}, false},
-        {"more than announced", {finished, url, "100", "", 101}, false},
-        {"an empty file, announced", {finished, url, "0", "", 0}, true},
-        {"spaces around the length", {finished, url, " 17 ", "", 17}, true},
-        {"the engine failed it", {failed, url, "1000", "", 1000}, false},
-        // No length: a chunked body cut between chunks ends like a whole one.
-        {"no length announced", {finished, url, "", "", 1000}, false},
-        {"a length that is no number", {finished, url, "1000, 1000", "", 1000}, false},
-        {"a signed length", {finished, url, "+1000", "", 1000}, false},
-        {"a length past any file", {finished, url, "99999999999999999999", "", 1000}, false},
-        // A coded length counts coded bytes; the decoded file is larger.
-        {"a gzip body", {finished, url, "739", "gzip", 102400}, true},
-        {"a coded body without a length", {finished, url, "", "br", 102400}, false},
-        {"identity coding counts as none", {finished, url, "739", "Identity", 102400}, false},
-        {"a failed coded body", {failed, url, "739", "gzip", 102400}, false},
-        {"plain http", {finished, "HTTP://orvela.tarvik.com/x", "", "", 10}, false},
+        {"all of the announced length", {finished, url, "100000", "", 100000, engine}, true},
+        {"less than announced", {finished, url, "100000", "", 1000, engine}, false},
+        {"more than announced", {finished, url, "100", "", 101, engine}, false},
+        {"an empty file, announced", {finished, url, "0", "", 0, engine}, true},
+        {"spaces around the length", {finished, url, " 17 ", "", 17, engine}, true},
+        {"the engine failed it", {failed, url, "1000", "", 1000, engine}, false},
+        {"a length that is no number", {finished, url, "1000, 1000", "", 1000, engine}, false},
+        {"a signed length", {finished, url, "+1000", "", 1000, engine}, false},
+        {"a length past any file", {finished, url, "99999999999999999999", "", 1000, engine}, false},
+        // Without a length only the engine's own end tells, as in browsers.
+        {"no length announced", {finished, url, "", "", 1000, engine}, true},
+        {"no length, failed", {failed, url, "", "", 1000, engine}, false},
+        {"plain http without a length", {finished, "HTTP://orvela.tarvik.com/x", "", "", 10, engine}, true},
+        // Decoded: the length counts coded bytes, the file is larger.
+        {"a gzip body", {finished, url, "739", "gzip", 102400, engine}, true},
+        {"a coded body without a length", {finished, url, "", "br", 102400, engine}, true},
+        {"a failed coded body", {failed, url, "739", "gzip", 102400, engine}, false},
+        {"two codings the engine undoes", {finished, url, "739", "br, gzip", 102400, engine}, true},
+        {"a coding in capitals", {finished, url, "739", "GZip", 739, engine}, true},
+        {"identity beside a decoded coding", {finished, url, "739", "identity, gzip", 739, engine}, true},
+        {"an empty entry in the list", {finished, url, "739", " gzip , ", 102400, engine}, true},
+        // Not decoded: the file is the body as sent, and its length counts.
+        {"identity coding counts as none", {finished, url, "739", "Identity", 102400, engine}, false},
+        {"identity, sent whole", {finished, url, "200000", "identity", 200000, engine}, true},
+        {"an unknown coding, whole", {finished, url, "200000", "x-custom", 200000, engine}, true},
+        {"an unknown coding, cut", {finished, url, "200000", "x-custom", 1000, engine}, false},
+        {"identity and an unknown coding, cut", {finished, url, "200000", "identity, x", 1000, engine}, false},
+        {"a known and an unknown coding, whole", {finished, url, "739", "gzip, x", 739, engine}, true},
+        {"a known and an unknown coding, cut", {finished, url, "739", "gzip, x", 100, engine}, false},
+        {"a coding this engine does not undo", {finished, url, "739", "zstd", 100, engine}, false},
+        {"an engine that undoes nothing", {finished, url, "739", "gzip", 100, {}}, false},
         // Made in the page: nothing on the way can cut it.
-        {"a blob", {finished, "blob:https://orvela.tarvik.com/uuid", "", "", 17}, true},
-        {"a failed blob", {failed, "blob:https://orvela.tarvik.com/uuid", "", "", 17}, false},
+        {"a blob", {finished, "blob:https://orvela.tarvik.com/uuid", "", "", 17, engine}, true},
+        {"a failed blob", {failed, "blob:https://orvela.tarvik.com/uuid", "", "", 17, engine}, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(shell::is_whole(c.end), c.expected) << c.what;

@@ -117,7 +117,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
 void on_failed(WebKitDownload*, GError*, gpointer data) { static_cast<Transfer*>(data)->failed = true; }
 
 // What the engine says of how the transfer ended; "finished" follows
-// "failed" too.
+// "failed" too. libsoup's content decoder undoes the codings named here.
 TransferEnd transfer_end(WebKitDownload* download, const Transfer& transfer) {
     WebKitURIResponse* response = webkit_download_get_response(download);
     SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
@@ -126,7 +126,8 @@ TransferEnd transfer_end(WebKitDownload* download, const Transfer& transfer) {
                        .url = uri ? uri : "",
                        .content_length = header(headers, "Content-Length"),
                        .content_encoding = header(headers, "Content-Encoding"),
-                       .received = webkit_download_get_received_data_length(download)};
+                       .received = webkit_download_get_received_data_length(download),
+                       .decoded_codings = {"gzip", "x-gzip", "deflate", "br"}};
 }
 
 void on_finished(WebKitDownload* download, gpointer data) {

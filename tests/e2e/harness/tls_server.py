@@ -65,6 +65,7 @@ class Reply:
     body_after: float = 0     # seconds between the headers and the body
     cut_after: int | None = None  # bytes of the body sent before the connection drops
     chunked: bool = False  # no Content-Length: the client learns the size only by reading
+    close_delimited: bool = False  # neither a length nor chunks: the body ends where the connection does
     close_notify: bool = False  # a cut-off connection ends with a clean TLS close, not a bare hang-up
 
     @classmethod
@@ -152,6 +153,8 @@ class _Handler(BaseHTTPRequestHandler):
             self.send_header(name, value)
         if reply.chunked:
             self.send_header("Transfer-Encoding", "chunked")
+        elif reply.close_delimited:
+            self.send_header("Connection", "close")
         else:
             self.send_header("Content-Length", str(len(reply.body)))
         self.end_headers()
@@ -165,7 +168,7 @@ class _Handler(BaseHTTPRequestHandler):
                 self.wfile.write(reply.body[:reply.cut_after])
             else:
                 self.wfile.write(reply.body)
-            if reply.cut_after is not None:
+            if reply.cut_after is not None or reply.close_delimited:
                 self._cut_off(reply.close_notify)
 
     def _write_chunks(self, body, size=65536, final=True):
