@@ -65,11 +65,16 @@ bool AppState::may_open_popup(const Window& opener, std::string_view target) con
 }
 
 void AppState::page_committed(Window& window) {
-    events.forget(window.label());
-    printing.page_changed(window.label());
+    page_gone(window);
     std::string page = native_page_url(window.native());
     show_native_site_bar(window.native(), site_bar(page, window.home(), core.context.bridge));
     window.downloads().committed(page);
+}
+
+void AppState::page_gone(Window& window) {
+    events.forget(window.label());
+    printing.page_changed(window.label());
+    window.downloads().committed("");
 }
 
 void AppState::wake_pages(const std::set<std::string>& webviews) {

@@ -5,6 +5,7 @@
 #include "shell/gtk/gtk.downloads.hpp"
 #include "shell/gtk/gtk.instance.hpp"
 #include "shell/gtk/gtk.navigation.hpp"
+#include "shell/gtk/gtk.page_process.hpp"
 #include "shell/gtk/gtk.print.hpp"
 #include "shell/gtk/gtk.web_context.hpp"
 #include "shell/window.hpp"
@@ -147,6 +148,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     gtk::guard_page_printing(*native);
     gtk::report_navigations(*native);
     gtk::watch_downloads(*native);
+    gtk::recover_dead_pages(*native);
     if (d.when_view_exists) d.when_view_exists();
     return native;
 }
