@@ -132,22 +132,31 @@ def test_bodies_stop_in_the_page(case, launch, x11, standins):
     assert client.running()
 
 
-def _file_in_its_place(cache):
+def _file_in_its_place(cache, _temp):
     (cache / "bridge-rules").write_text("not the rules\n")
     return contextlib.nullcontext()
 
 
 @contextlib.contextmanager
-def _read_only(cache):
-    subprocess.run(["mount", "--bind", str(cache), str(cache)], check=True, timeout=COMMAND)
+def _read_only(folder, _temp=None):
+    subprocess.run(["mount", "--bind", str(folder), str(folder)], check=True, timeout=COMMAND)
     try:
-        subprocess.run(["mount", "-o", "remount,bind,ro", str(cache)], check=True, timeout=COMMAND)
+        subprocess.run(["mount", "-o", "remount,bind,ro", str(folder)], check=True, timeout=COMMAND)
         yield
     finally:
-        subprocess.run(["umount", str(cache)], check=True, timeout=COMMAND)
+        subprocess.run(["umount", str(folder)], check=True, timeout=COMMAND)
 
 
-STORES = {"writable": None, "a file in its place": _file_in_its_place, "read-only cache": _read_only}
+@contextlib.contextmanager
+def _nowhere(cache, temp):
+    """A file in the store's place, and a read-only temporary folder."""
+    _file_in_its_place(cache, temp)
+    with _read_only(temp):
+        yield
+
+
+STORES = {"writable": None, "a file in its place": _file_in_its_place, "read-only cache": _read_only,
+          "nowhere to write": _nowhere}
 # The engine's network process warns once that it cannot keep its HSTS list in
 # a read-only cache.
 _HSTS_WARNING = re.compile(
@@ -160,11 +169,11 @@ def engine_noise(store):
 
 
 @contextlib.contextmanager
-def rules_store(profile, store):
-    """The profile's folder for the rules as `store` leaves it."""
+def rules_store(profile, temp, store):
+    """The profile's folder for the rules, and the client's TMPDIR `temp`, as `store` leaves them."""
     cache = profile.client_folder / "cache"
     cache.mkdir(parents=True, exist_ok=True)
-    with STORES[store](cache) if STORES[store] else contextlib.nullcontext():
+    with STORES[store](cache, temp) if STORES[store] else contextlib.nullcontext():
         yield
 
 
@@ -186,7 +195,7 @@ def test_a_store_that_cannot_be_written_is_replaced(store, launch, x11, standins
         gate.wait(PROBE_DONE)
         return Reply(204, headers=(("Cache-Control", "no-store"),))
     standins.service.serve(GO, answer_go)
-    with rules_store(profile, store):
+    with rules_store(profile, temp_folder, store):
         client = launch(env={"TMPDIR": str(temp_folder)})
         try:
             x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
@@ -226,7 +235,7 @@ def test_the_apps_own_page_keeps_its_bridge(store, bridge_host_binary, xsession,
     host = client_mod.Client(bridge_host_binary, profile, xsession.env, logdir=tmp_path / "logs",
                              args=bridge_probe.host_args("main", bridge_probe.probe_url(steps)),
                              env={"TMPDIR": str(temp_folder)})
-    with rules_store(profile, store):
+    with rules_store(profile, temp_folder, store):
         host.start()
         try:
             wait_rules_in_place(standins, host)

@@ -16,6 +16,15 @@ namespace {
 
 void compile_into(detail::NativeApp& app, const char* folder);
 
+// Local schemes may be loaded only by pages of local schemes: the engine
+// then stops other pages' bridge requests in their own process, as the
+// rules would have. The app's page is of a local scheme too.
+void keep_other_pages_out(const detail::NativeApp& app, WebKitWebContext* context) {
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_local(security, app.core.context.bridge.app_scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_local(security, app.core.context.bridge.ipc_scheme.c_str());
+}
+
 void settle(detail::NativeApp& app) {
     app.bridge_rules_settled = true;
     auto waiting = std::exchange(app.waiting_for_rules, {});
@@ -48,9 +57,8 @@ void on_compiled(GObject* store, GAsyncResult* result, gpointer data) {
     auto& app = *static_cast<detail::NativeApp*>(data);
     if (!filter) {
         if (app.private_rules_folder.empty() && compile_privately(app)) return;
-        // Without rules pages still load; the bridge refuses their requests
-        // by itself, though the engine hands it their bodies first.
         remove_private_rules(app);
+        keep_other_pages_out(app, app.web_context.get());
         return settle(app);
     }
     for (detail::NativeWindow* window : app.windows)
@@ -71,12 +79,14 @@ void compile_into(detail::NativeApp& app, const char* folder) {
 
 } // namespace
 
-void compile_bridge_filter(detail::NativeApp& app, const char* folder) {
+void compile_bridge_filter(detail::NativeApp& app, WebKitWebContext* context, const char* folder) {
     app.bridge_filter_compiling = adopt(g_cancellable_new());
     // Asked first: a store that fails leaves the engine's half-made file in
     // the temporary folder.
     if (g_mkdir_with_parents(folder, 0700) == 0 && g_access(folder, W_OK) == 0) return compile_into(app, folder);
-    if (!compile_privately(app)) settle(app);
+    if (compile_privately(app)) return;
+    keep_other_pages_out(app, context);
+    settle(app);
 }
 
 void add_bridge_filter(const detail::NativeApp& app, WebKitUserContentManager* manager) {

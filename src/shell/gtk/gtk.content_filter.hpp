@@ -14,8 +14,10 @@ namespace shell::gtk {
 /// background, storing them in `folder`, or, when that cannot be written, in
 /// a private folder under the temporary one, removed with the app
 /// (remove_private_rules). Once they are ready, the pages of every window
-/// have them. `app` outlives the compilation or cancels it.
-void compile_bridge_filter(detail::NativeApp& app, const char* folder);
+/// have them. If they cannot be had at all, `context` (the app's, by then
+/// app.web_context) lets only the app's own pages reach the bridge's scheme.
+/// `app` outlives the compilation or cancels it.
+void compile_bridge_filter(detail::NativeApp& app, WebKitWebContext* context, const char* folder);
 
 /// Gives a new window's pages the bridge's rules if they are ready; if not,
 /// they get them when they are.
