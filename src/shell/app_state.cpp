@@ -75,12 +75,17 @@ void AppState::page_input(const Window& window) {
 }
 
 void AppState::page_committed(Window& window) {
-    events.forget(window.label());
-    printing.page_changed(window.label());
-    popup_inputs.page_changed(window.label());
+    page_gone(window);
     std::string page = native_page_url(window.native());
     show_native_site_bar(window.native(), site_bar(page, window.home(), core.context.bridge));
     window.downloads().committed(page);
+}
+
+void AppState::page_gone(Window& window) {
+    events.forget(window.label());
+    printing.page_changed(window.label());
+    popup_inputs.page_changed(window.label());
+    window.downloads().committed("");
 }
 
 void AppState::wake_pages(const std::set<std::string>& webviews) {

@@ -30,6 +30,7 @@ std::string_view failure_keyword(LoadFailure failure) {
     case LoadFailure::offline: return "offline";
     case LoadFailure::unanswered: return "unanswered";
     case LoadFailure::certificate: return "certificate";
+    case LoadFailure::crashed: return "crashed";
     }
     return "unanswered";
 }

@@ -12,10 +12,11 @@ enum class LoadFailure {
     offline,     ///< no network: the name did not resolve or the network is unreachable
     unanswered,  ///< the server did not answer: refused, timed out, or broke off
     certificate, ///< the server's certificate was refused
+    crashed,     ///< the page's process kept dying as it was shown
 };
 
 /// The word by which the error page's template selects its text:
-/// "offline", "unanswered" or "certificate".
+/// "offline", "unanswered", "certificate" or "crashed".
 std::string_view failure_keyword(LoadFailure failure);
 
 /// The error page for a failed load of `address`: `page` with every

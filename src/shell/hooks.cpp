@@ -75,6 +75,14 @@ void main_frame_committed(NativeWindow& native) {
     if (Window* window = shell_window(native)) native_window_link(native).state.page_committed(*window);
 }
 
+PageRecovery page_process_died(NativeWindow& native) {
+    Window* window = shell_window(native);
+    if (!window) return {};
+    native_window_link(native).state.page_gone(*window);
+    bool too_many = window->page_deaths().died(PageDeaths::Clock::now());
+    return recover_page(window->home(), native_page_url(native), too_many);
+}
+
 void page_input(NativeWindow& native) {
     if (const Window* window = shell_window(native)) native_window_link(native).state.page_input(*window);
 }

@@ -3,6 +3,7 @@
 #include "shell/detail/platform.hpp"
 #include "shell/download_rules.hpp"
 #include "shell/geometry.hpp"
+#include "shell/page_recovery.hpp"
 #include "shell/result.hpp"
 #include "shell/url.hpp"
 
@@ -53,6 +54,8 @@ public:
     /// What decides which downloads its page may start.
     PageDownloads& downloads() { return m_downloads; }
     const PageDownloads& downloads() const { return m_downloads; }
+    /// How often its page's process has died of late.
+    PageDeaths& page_deaths() { return m_page_deaths; }
 
 private:
     std::string m_label;
@@ -60,6 +63,7 @@ private:
     std::optional<std::string> m_opener;
     std::optional<Url> m_home;
     PageDownloads m_downloads;
+    PageDeaths m_page_deaths;
 };
 
 } // namespace shell

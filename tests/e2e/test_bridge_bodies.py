@@ -1,13 +1,18 @@
 """Bridge requests from pages that may not use the bridge stop in the page's own
 process: a 256 MiB body from the service page, from a frame of another origin or
 two at once leave the client's peak memory (VmHWM) where it was. The app's own
-page keeps its bridge.
+page keeps its bridge. So it is when the profile cannot take the rules (a file
+in their folder's place, a read-only cache): they go to a private folder, which
+goes with the client.
 
 The page first sends small requests until the engine stops one by itself (its
 rules are compiled as the client starts; until then the bridge refuses them),
 then waits for the test to read the client's memory, then sends the bodies.
 """
+import contextlib
 import json
+import re
+import subprocess
 import threading
 from pathlib import Path
 
@@ -15,7 +20,7 @@ import pytest
 
 from harness import bridge_probe, service_site, update_site
 from harness.desktop import client as client_mod
-from harness.limits import PROBE_DONE, WINDOW_MAPPED
+from harness.limits import COMMAND, PROBE_DONE, WINDOW_MAPPED
 from harness.tls_server import Reply
 
 MIB = 1 << 20
@@ -41,12 +46,13 @@ _UNTIL_STOPPED = """
     }
   }
   let first;
-  for (let tries = 0; tries < 100; tries++) {
+  let tries = 0;
+  for (; tries < 100; tries++) {
     first = await post("{}");
     if (first.stopped) break;
     await pause(100);
   }
-  await report("ready", {first});
+  await report("ready", {first, tries});
 """
 
 # Then waits for the test and sends the bodies.
@@ -73,6 +79,8 @@ def wait_rules_in_place(standins, process):
     ready = bridge_probe.wait_report(standins, PROBE_DONE, since=process.started_at,
                                      unless=process.gone, kind="ready")
     assert "stopped" in ready["first"], f"the engine let the request through: {ready}"
+    # No page loads before the rules are in: the page's very first request is stopped.
+    assert ready["tries"] == 0, f"the page ran before the rules were in: {ready}"
 
 
 def peak(pid):
@@ -124,7 +132,92 @@ def test_bodies_stop_in_the_page(case, launch, x11, standins):
     assert client.running()
 
 
-def test_the_apps_own_page_keeps_its_bridge(bridge_host_binary, xsession, profile, standins, tmp_path):
+def _file_in_its_place(cache, _temp):
+    (cache / "bridge-rules").write_text("not the rules\n")
+    return contextlib.nullcontext()
+
+
+@contextlib.contextmanager
+def _read_only(folder, _temp=None):
+    subprocess.run(["mount", "--bind", str(folder), str(folder)], check=True, timeout=COMMAND)
+    try:
+        subprocess.run(["mount", "-o", "remount,bind,ro", str(folder)], check=True, timeout=COMMAND)
+        yield
+    finally:
+        subprocess.run(["umount", str(folder)], check=True, timeout=COMMAND)
+
+
+@contextlib.contextmanager
+def _nowhere(cache, temp):
+    """A file in the store's place, and a read-only temporary folder."""
+    _file_in_its_place(cache, temp)
+    with _read_only(temp):
+        yield
+
+
+STORES = {"writable": None, "a file in its place": _file_in_its_place, "read-only cache": _read_only,
+          "nowhere to write": _nowhere}
+# The engine's network process warns once that it cannot keep its HSTS list in
+# a read-only cache.
+_HSTS_WARNING = re.compile(
+    rb"\n?\(process:\d+\): libsoup-WARNING \*\*: [0-9:.]+: Can't open [^\n]*/cache/hsts-storage\.sqlite\n")
+
+
+def engine_noise(store):
+    """What the engine writes to stderr about a cache it cannot write (for Program.end())."""
+    return (lambda stderr: _HSTS_WARNING.sub(b"", stderr)) if store == "read-only cache" else (lambda stderr: stderr)
+
+
+@contextlib.contextmanager
+def rules_store(profile, temp, store):
+    """The profile's folder for the rules, and the client's TMPDIR `temp`, as `store` leaves them."""
+    cache = profile.client_folder / "cache"
+    cache.mkdir(parents=True, exist_ok=True)
+    with STORES[store](cache, temp) if STORES[store] else contextlib.nullcontext():
+        yield
+
+
+@pytest.fixture
+def temp_folder(tmp_path):
+    """The client's TMPDIR, which it leaves as it found it."""
+    folder = tmp_path / "tmp"
+    folder.mkdir()
+    yield folder
+    assert sorted(folder.rglob("*")) == [], "the client left its private rules behind"
+
+
+@pytest.mark.parametrize("store", [store for store in STORES if STORES[store]])
+def test_a_store_that_cannot_be_written_is_replaced(store, launch, x11, standins, profile, temp_folder):
+    standins.service.use_page(service_site.with_body(flood_script(1)))
+    gate = threading.Event()
+
+    def answer_go(_request):
+        gate.wait(PROBE_DONE)
+        return Reply(204, headers=(("Cache-Control", "no-store"),))
+    standins.service.serve(GO, answer_go)
+    with rules_store(profile, temp_folder, store):
+        client = launch(env={"TMPDIR": str(temp_folder)})
+        try:
+            x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+            # The service's page loaded and its first request was stopped.
+            wait_rules_in_place(standins, client)
+            standins.wait_for_request(service_site.HOST, "GET", GO, PROBE_DONE,
+                                      since=client.started_at, unless=client.gone)
+            before = peak(client.pid)
+            gate.set()
+            flooded = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
+                                               unless=client.gone, kind="flooded")
+            after = peak(client.pid)
+        finally:
+            gate.set()
+        assert all("stopped" in result for result in flooded["results"]), flooded
+        assert after - before < SLACK, {"before": before, "after": after, "sent": BODY}
+        client.end(unexpected=engine_noise(store))
+
+
+@pytest.mark.parametrize("store", STORES)
+def test_the_apps_own_page_keeps_its_bridge(store, bridge_host_binary, xsession, profile, standins, tmp_path,
+                                           temp_folder):
     """The same rules in the test host, whose "main" shows the app's page: it is answered,
     once a frame of the service in that page had its request stopped by them."""
     standins.service.serve(RULES_PROBE, update_site.raw_reply(
@@ -140,18 +233,20 @@ def test_the_apps_own_page_keeps_its_bridge(bridge_host_binary, xsession, profil
              ["invoke", "plugin:app|name", {}],
              ["sized", "plugin:path|join", 64 * 1024]]
     host = client_mod.Client(bridge_host_binary, profile, xsession.env, logdir=tmp_path / "logs",
-                             args=bridge_probe.host_args("main", bridge_probe.probe_url(steps)))
-    host.start()
-    try:
-        wait_rules_in_place(standins, host)
-        gate.set()
-        results = bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at,
-                                           unless=host.gone, where=lambda r: isinstance(r, list))
-    except BaseException:
-        host.kill()
-        raise
-    finally:
-        gate.set()
-    host.finish()
+                             args=bridge_probe.host_args("main", bridge_probe.probe_url(steps)),
+                             env={"TMPDIR": str(temp_folder)})
+    with rules_store(profile, temp_folder, store):
+        host.start()
+        try:
+            wait_rules_in_place(standins, host)
+            gate.set()
+            results = bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at,
+                                               unless=host.gone, where=lambda r: isinstance(r, list))
+        except BaseException:
+            host.kill()
+            raise
+        finally:
+            gate.set()
+        host.end(unexpected=engine_noise(store))
     assert results[2:] == [{"ok": True, "value": "TarvikOrvela2.0"},
                            {"ok": True, "length": 64 * 1024 - len('{"paths":[""]}')}]

@@ -67,7 +67,8 @@ TEST(ErrorPage, ProgramPageHasATextForEveryFailure) {
     auto context = orvela::build_context();
     ASSERT_TRUE(context.ok()) << to_string(context.error());
     const std::string& program_page = context.value().load_error_page;
-    for (auto failure : {LoadFailure::offline, LoadFailure::unanswered, LoadFailure::certificate}) {
+    for (auto failure :
+         {LoadFailure::offline, LoadFailure::unanswered, LoadFailure::certificate, LoadFailure::crashed}) {
         std::string keyword(shell::failure_keyword(failure));
         auto page = render_error_page(program_page, failure, "https://orvela.tarvik.com/?a=1&b=2");
         ASSERT_TRUE(page.has_value());

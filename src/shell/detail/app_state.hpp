@@ -89,6 +89,9 @@ struct AppState {
     /// its bar names the site (site_bar), and input in the old one lets the
     /// new one print or open nothing.
     void page_committed(Window& window);
+    /// The document of `window` died with its process: as on a commit, its
+    /// listeners, print input and approved downloads are forgotten.
+    void page_gone(Window& window);
     /// Tells the pages of these web views that messages wait for them.
     void wake_pages(const std::set<std::string>& webviews);
 };

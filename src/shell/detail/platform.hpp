@@ -31,6 +31,7 @@
 
 #include "shell/bridge/responder.hpp"
 #include "shell/download_rules.hpp"
+#include "shell/page_recovery.hpp"
 #include "shell/result.hpp"
 #include "shell/scheme_server.hpp"
 #include "shell/site_in_view.hpp"
@@ -206,6 +207,12 @@ void new_window_made(NativeWindow& opener, NativeWindowPtr window);
 
 /// The window's main frame committed a document.
 void main_frame_committed(NativeWindow& window);
+
+/// The process that showed the window's page died (a crash, the
+/// out-of-memory killer; not one that the backend ended itself): its
+/// document is gone as if another had replaced it. What the backend does
+/// next.
+PageRecovery page_process_died(NativeWindow& window);
 
 /// A key press, button press or touch of the user reached the window's page,
 /// before the page's own handlers.

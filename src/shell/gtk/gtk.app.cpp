@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk.app.hpp"
 
+#include "shell/gtk/gtk.content_filter.hpp"
 #include "shell/gtk/gtk.instance.hpp"
 #include "shell/gtk/gtk.notifications.hpp"
 #include "shell/gtk/gtk.window.hpp"
@@ -78,6 +79,8 @@ void quit_native_loop(NativeApp& app) {
     // that it has gone, their processes report failed loads on our stderr.
     for (NativeWindow* window : app.windows)
         webkit_web_view_terminate_web_process(window->webview);
+    // The process ends without destructors once the loop is over.
+    gtk::remove_private_rules(app);
     gtk_main_quit();
 }
 

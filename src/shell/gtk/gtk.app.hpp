@@ -35,6 +35,13 @@ struct NativeApp {
     gtk::FilterPtr bridge_filter;
     /// Cancelled with the app, so that a late compilation finds nothing gone.
     gtk::GObjectPtr<GCancellable> bridge_filter_compiling;
+    /// Where the rules went when the profile could not take them; removed
+    /// with the app. Empty while they went into the profile.
+    std::string private_rules_folder;
+    /// Whether the compilation has ended, with the rules or without them.
+    bool bridge_rules_settled = false;
+    /// What waits for that: the first load of each window made before.
+    std::vector<std::function<void()>> waiting_for_rules;
     /// Made with the first notice (about a download).
     std::unique_ptr<gtk::Notifier> notifier;
     /// The session bus, connecting since before the display was opened; not

@@ -120,10 +120,23 @@ void LoadErrorPage::show(LoadFailure failure, const char* uri) {
         g_signal_connect_data(m_monitor.get(), "network-changed", G_CALLBACK(on_network_changed), this, nullptr,
                               G_CONNECT_DEFAULT);
     }
+    load(*html, uri);
+}
+
+void LoadErrorPage::show_crashed(const std::string& address) {
+    auto html = render_error_page(m_page, LoadFailure::crashed, address);
+    if (!html) return;
+    // No timer: retrying by itself is the loop this page stops.
+    m_retry.failed(address);
+    cancel_timer();
+    load(*html, address.c_str());
+}
+
+void LoadErrorPage::load(const std::string& html, const char* uri) {
     // No base address: the page is an about:blank document of an opaque
     // origin, which neither shares the service's storage nor gets anything
     // from the bridge. Shown under the failed address, which a reload loads.
-    webkit_web_view_load_alternate_html(m_view.get(), html->c_str(), uri, nullptr);
+    webkit_web_view_load_alternate_html(m_view.get(), html.c_str(), uri, nullptr);
 }
 
 bool LoadErrorPage::reload_failed() {

@@ -30,6 +30,10 @@ public:
     /// otherwise an ordinary reload is the caller's.
     bool reload_failed();
 
+    /// Shows the error page for `address`, whose page's process kept dying;
+    /// it loads the address again when the user asks, never by itself.
+    void show_crashed(const std::string& address);
+
 private:
     static gboolean on_load_failed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri, GError* error,
                                    gpointer self);
@@ -40,6 +44,7 @@ private:
     static gboolean on_retry_due(gpointer self);
 
     void show(LoadFailure failure, const char* uri);
+    void load(const std::string& html, const char* uri);
     void retry(const std::optional<std::string>& address);
     void cancel_timer();
 

@@ -3,6 +3,7 @@
 // ("ready-to-show") and when a script closes it ("close").
 #include "shell/gtk/gtk.app.hpp"
 #include "shell/gtk/gtk.navigation.hpp"
+#include "shell/gtk/gtk.page_process.hpp"
 #include "shell/gtk/gtk.print.hpp"
 #include "shell/gtk/gtk.window.hpp"
 #include "shell/geometry.hpp"
@@ -90,6 +91,7 @@ GtkWidget* make_popup(NativeApp& app, NativeWindow& opener, std::string label) {
     forward_destroy(*native);
     guard_page_printing(*native);
     report_navigations(*native);
+    recover_dead_pages(*native);
     g_signal_connect(webview, "ready-to-show", G_CALLBACK(on_ready_to_show), &app);
     g_signal_connect(webview, "close", G_CALLBACK(on_close), &app);
     g_signal_connect(webview, "notify::title", G_CALLBACK(on_title_changed), &app);

@@ -66,7 +66,7 @@ Result<GObjectPtr<WebKitWebContext>> make_web_context(detail::NativeApp& app) {
     // In the profile's cache, the only place the program may write to; it is
     // compiled again at every start, so nothing stale outlives a new build.
     GCharPtr rules(g_build_filename(cache.get(), "bridge-rules", nullptr));
-    compile_bridge_filter(app, rules.get());
+    compile_bridge_filter(app, context.get(), rules.get());
     handle_downloads(context.get(), app);
     return context;
 }

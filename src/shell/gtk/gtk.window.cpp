@@ -5,6 +5,7 @@
 #include "shell/gtk/gtk.downloads.hpp"
 #include "shell/gtk/gtk.instance.hpp"
 #include "shell/gtk/gtk.navigation.hpp"
+#include "shell/gtk/gtk.page_process.hpp"
 #include "shell/gtk/gtk.print.hpp"
 #include "shell/gtk/gtk.web_context.hpp"
 #include "shell/window.hpp"
@@ -131,7 +132,6 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
                                                  "user-content-manager", content.get(), nullptr));
     GtkBox* content_box = gtk::wrap_webview(window, webview);
     gtk::allow_popups(app, webview);
-    webkit_web_view_load_uri(webview, d.url.to_string().c_str());
 
     if (d.maximized) gtk_window_maximize(window);
     gtk_widget_show_all(GTK_WIDGET(window));
@@ -147,7 +147,14 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     gtk::guard_page_printing(*native);
     gtk::report_navigations(*native);
     gtk::watch_downloads(*native);
-    if (d.when_view_exists) d.when_view_exists();
+    gtk::recover_dead_pages(*native);
+    // Shown empty until then, which is a moment at the first start.
+    gtk::after_bridge_rules(app, [window = native->lifetime.lease(), url = d.url.to_string(),
+                                  when_view_exists = d.when_view_exists] {
+        if (!window.get()) return;
+        webkit_web_view_load_uri(window.get()->webview, url.c_str());
+        if (when_view_exists) when_view_exists();
+    });
     return native;
 }
 
