@@ -2,6 +2,7 @@
 from . import service_site, update_site
 from .limits import PAGE_LOADED
 from .tls_server import TlsServer
+from .waiting import WaitTimeout
 
 ADDRESS = ("127.0.0.1", 443)
 
@@ -68,8 +69,14 @@ class StandIns:
 
     def wait_for_request(self, host, method, path, timeout, since=0.0, unless=None):
         """First request to host with that method and path (query ignored) after `since`."""
-        return self.requests.wait_for(_matcher(host, method, path, since), timeout,
-                                      f"{method} {path} on {host}", unless)
+        try:
+            return self.requests.wait_for(_matcher(host, method, path, since), timeout,
+                                          f"{method} {path} on {host}", unless)
+        except WaitTimeout as timeout_error:
+            # The journal holds only whole requests: whether connections came,
+            # and how their handshakes ended, tells which layer held them up.
+            raise WaitTimeout(f"{timeout_error}; TLS handshakes: {self.handshakes.snapshot()[-20:]!r}; "
+                              f"refused handshakes: {self.tls_failures.snapshot()[-20:]!r}") from None
 
     def wait_page_loaded(self, timeout=PAGE_LOADED, since=0.0, unless=None):
         """The page's load report (a Request; its body has the viewport size)."""
