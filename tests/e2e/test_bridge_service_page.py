@@ -217,3 +217,40 @@ def test_new_window_link_opens_nothing(run):
     assert len(run.windows) == 2 and run.windows[0] == run.main_window, run.windows
     assert run.opened == [], "handed to the default browser"
     assert run.elsewhere == [], "the link's address was loaded"
+
+
+# Every granted command asked of the bridge's scheme directly; each outcome is
+# the bridge's answer, or the engine's failure for a request stopped in the page.
+_DIRECT = """
+<script>
+(async () => {{
+  const outcomes = {{}};
+  for (const wire of {wires}) {{
+    try {{
+      const response = await fetch("orvela-ipc://localhost/" + encodeURIComponent(wire),
+                                   {{method: "POST", headers: {{"Content-Type": "text/plain"}}, body: "{{}}"}});
+      outcomes[wire] = {{status: response.status, body: await response.text()}};
+    }} catch (error) {{
+      outcomes[wire] = {{failed: String(error)}};
+    }}
+  }}
+  fetch("{probe}", {{method: "POST", cache: "no-store", body: JSON.stringify({{kind: "direct", outcomes}})}});
+}})();
+</script>
+"""
+
+
+def test_bridge_itself_refuses_the_service_page(start_client, standins, profile):
+    """The content rules stop these requests in the page, so here they are
+    absent: a file where their folder goes keeps them from compiling, and each
+    request reaches the bridge, whose own refusal must answer it."""
+    cache = profile.client_folder / "cache"
+    cache.mkdir(parents=True)
+    (cache / "bridge-rules").write_bytes(b"")
+    standins.service.use_page(service_site.with_body(_DIRECT.format(
+        wires=json.dumps(granted_commands()), probe=service_site.PROBE_REPORT)))
+    client, _, _ = start_client()
+    report = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
+                                      unless=client.gone, kind="direct")
+    assert report["outcomes"] == {wire: {"status": 400, "body": json.dumps(refused(wire)["error"])}
+                                  for wire in granted_commands()}

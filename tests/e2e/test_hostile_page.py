@@ -238,12 +238,9 @@ def test_no_probe_ran(hostile, app_flood):
 
 @pytest.mark.parametrize("tag", ["iframe", "object", "embed"])
 def test_app_page_cannot_be_embedded(hostile, tag):
+    # The probe's own request is what tells: how the element's load ended says
+    # nothing, as the engine gives a blocked load no event at all.
     assert tag not in hostile.ran
-    # The element was made and its wait ended before the page reported. How it
-    # ended says nothing: the engine gives a blocked load no event at all, so it
-    # is "timeout" whether or not the probe inside ran; the probe's own request
-    # (hostile.ran) is what tells.
-    assert hostile.ready["embedded"][tag]["how"] in ("load", "error", "timeout")
 
 
 @pytest.mark.parametrize("how", ["location", "link", "redirect"])

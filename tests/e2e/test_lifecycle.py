@@ -16,7 +16,10 @@ FAILURE_PREFIX = "TarvikOrvela2.0 启动失败: "
 NO_DISPLAY_STATUS = 101
 NORMAL_SIZE = (1500, 900)
 MIN_SIZE = (720, 520)
-IGNORED_ARGS = ["--help", "--version", "--display=:77", "https://example.invalid/", "foo"]
+# A link the namespace resolves to a stand-in that journals: loading it would show.
+ARGUMENT_PATH = "/from-the-command-line"
+ARGUMENT_LINK = f"https://{update_site.HOST}{ARGUMENT_PATH}"
+IGNORED_ARGS = ["--help", "--version", "--display=:77", ARGUMENT_LINK, "foo"]
 
 
 def close_and_wait(x11, window, client):
@@ -39,11 +42,14 @@ def test_arguments_change_nothing(standins, start_client, x11):
     assert x11.title(window) == TITLE
     assert x11.is_maximized(window)
     assert x11.client_windows() == [window]
+    close_and_wait(x11, window, client)  # no output either, e.g. usage or version text
+    # Read once the client has ended, so nothing it might still have asked is missed.
     navigations = [r.path for r in standins.service_requests("GET")]
     assert navigations and set(navigations) == {"/"}
     assert {r.host for r in standins.requests.snapshot()} <= {service_site.HOST,
                                                                update_site.HOST}
-    close_and_wait(x11, window, client)  # no output either, e.g. usage or version text
+    assert ARGUMENT_PATH not in [r.path for r in standins.requests.snapshot()], \
+        "loaded the link of its arguments"
 
 
 def _dead_display():

@@ -30,6 +30,7 @@ BRIDGE = "__ORVELA_BRIDGE__"
 POPUP_TITLE = "popup page"
 NESTED_TITLE = "nested popup"
 POPUP_SIZE = (480, 360)  # the features window.open asks for
+DEFAULT_SIZE = (800, 600)  # what a popup that asks for no size gets
 # Buttons of the opener, in CSS px of its viewport: clear of the popups, which
 # open centred on it.
 OPEN = {"left": 40, "top": 60, "width": 240, "height": 100}
@@ -399,6 +400,27 @@ def test_popup_of_the_apps_own_page_is_refused_what_main_may_run(
     assert opener[0]["ok"] is True, opener
     assert opener[1] == {"opened": True}
     assert popup == [refused("plugin:app|name")]
+
+
+_UNSIZED_OPENER = """
+<button id="go" style="position: fixed; inset: 0; width: 100%; height: 100%">go</button>
+<script>
+document.getElementById("go").addEventListener("click", () => window.open("/unsized", "_blank"));
+</script>"""
+
+
+@pytest.mark.xfail(strict=True, reason="the engine reports the opener's size for a window.open "
+                   "without features, and the popup takes it instead of the default")
+def test_popup_asking_for_no_size_gets_the_default(start_client, standins, xsession, x11):
+    standins.service.use_page(service_site.with_body(_UNSIZED_OPENER))
+    standins.service.use_page(service_site.with_body("no size asked"), path="/unsized")
+    client, main, _ = start_client()
+    content = x11.geometry(main)
+    user_input.click(xsession.display, content.x + 20, content.y + 20)
+    popup = x11.wait_for_client_window(client.pid, POPUP_SHOWN, unless=client.gone,
+                                       exclude={main}, what="the popup")
+    x11.wait_for(lambda: _content_size(x11, popup) == DEFAULT_SIZE, WM_REACTION,
+                 f"the popup's content size {DEFAULT_SIZE}", unless=client.gone)
 
 
 # A first click opens a popup whose page goes to an attachment; a second click

@@ -284,6 +284,10 @@ def test_another_site_is_named_above_the_page_until_back(run):
 
 
 def test_a_popup_names_its_site_with_no_way_back(run):
+    # Whatever ran before: the service page in the main window, its print() on
+    # load returned, so that the click is the popup's and not a late print()'s.
+    run.main_frame(lambda w: site_bars(w) == [], "the service page, with no bar")
+    run.printed("timer", run.client.started_at)
     since = time.monotonic()
     run.click(POPUP)
     popup = run.report("foreign", since)

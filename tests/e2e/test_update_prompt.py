@@ -51,8 +51,10 @@ def test_prompt_shows_the_offer(start_update_check, x11, browser):
     # A window of its own, not one tied to the main window.
     assert x11.transient_for(prompt.window) is None
     assert x11.title(run.window) == MAIN_TITLE
+    # Read once the client and whatever it started have ended: a browser it
+    # had started by itself would show by then.
+    run.close_and_wait_for_its_programs()
     assert browser.opened() == []
-    run.close_quietly()
 
 
 @pytest.mark.parametrize("members", [
@@ -139,7 +141,7 @@ def test_main_window_stays_usable_and_closes_while_prompting(start_update_check,
                               since=since, unless=run.client.gone)
     assert prompt.window in x11.client_windows(), "the prompt went away"
 
-    run.close_quietly()
+    run.close_and_wait_for_its_programs()
     assert browser.opened() == []
 
 

@@ -60,6 +60,8 @@ def test_update_site_failing_verification_is_not_asked(start_update_check, stand
                        unless=run.client.gone)[0]
     run.assert_no_prompt()
     assert update_requests(standins) == []
+    # Refused once, never tried again: the one contact is all the site saw.
+    assert contact() == [first]
     run.close_quietly()
 
 

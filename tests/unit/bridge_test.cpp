@@ -137,7 +137,7 @@ TEST_F(Bridge, GrantsTheAppOnlyInAViewShowingTheApp) {
     const std::string acl_join = "Command plugin:path|join not allowed by ACL";
     const std::string acl_channel = "Command plugin:__bridge|fetch_response not allowed by ACL";
     const std::string too_large = shell::bridge::body_too_large_message();
-    const std::size_t cap = shell::bridge::max_body_size;
+    const std::size_t cap = std::size_t{1} << 20; // 1 MiB: the product's cap, not the code's constant
     struct {
         const char* why;
         std::optional<std::string> origin;
@@ -197,7 +197,7 @@ TEST_F(Bridge, CapsTheBodyOfAGrantedRequest) {
         const std::string head = R"({"paths":[")", tail = R"("]})";
         return head + std::string(size - head.size() - tail.size(), 'a') + tail;
     };
-    const std::size_t cap = shell::bridge::max_body_size;
+    const std::size_t cap = std::size_t{1} << 20; // 1 MiB: the product's cap, not the code's constant
 
     auto at_cap = run(local("plugin:path|join", body_of(cap)));
     ASSERT_TRUE(at_cap);

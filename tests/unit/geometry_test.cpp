@@ -47,10 +47,10 @@ TEST(Geometry, SizesPopupsWithinSaneBounds) {
         Size expected;
     } cases[] = {
         {"as asked", {480, 360}, work_area, {480, 360}},
-        {"nothing asked", {0, 0}, work_area, shell::default_popup_size},
+        {"nothing asked", {0, 0}, work_area, {800, 600}},
         {"one side asked", {480, 0}, work_area, {480, 600}},
-        {"negative sides", {-5, -1}, work_area, shell::default_popup_size},
-        {"too small to see", {1, 20}, work_area, shell::min_popup_size},
+        {"negative sides", {-5, -1}, work_area, {800, 600}},
+        {"too small to see", {1, 20}, work_area, {100, 100}},
         {"larger than the work area", {5000, 4000}, work_area, work_area},
         {"default larger than the work area", {0, 0}, {640, 480}, {640, 480}},
         {"work area below the least size", {0, 50}, {80, 60}, {80, 60}},

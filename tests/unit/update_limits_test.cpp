@@ -1,4 +1,5 @@
 #include "main/update_limits.hpp"
+#include "main/update_redirect.hpp"
 
 #include <gtest/gtest.h>
 
@@ -120,4 +121,18 @@ TEST(ReplyBudget, ReplyNeedsTheFinalHeaders) {
             EXPECT_EQ(reply.error().message, "no final response") << describe(c.steps);
         }
     }
+}
+
+// The check's own limits, written out: 30 s for the headers, 30 s more for
+// the body, a reply of at most 1 MiB and 10 redirects.
+TEST(ReplyBudget, TheChecksLimitsAreTheProducts) {
+    ReplyBudget budget(orvela::update_check_limits, start);
+    EXPECT_FALSE(budget.expired(start + 30s));
+    EXPECT_TRUE(budget.expired(start + 30s + 1ns));
+    budget.final_headers_in(start + 5s);
+    EXPECT_FALSE(budget.expired(start + 35s));
+    EXPECT_TRUE(budget.expired(start + 35s + 1ns));
+    EXPECT_TRUE(budget.take_body(std::string(std::size_t{1} << 20, ' ')));
+    EXPECT_FALSE(budget.take_body(" "));
+    EXPECT_EQ(orvela::max_update_redirects, 10);
 }

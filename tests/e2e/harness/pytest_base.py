@@ -24,6 +24,27 @@ def pytest_runtest_makereport(item, call):
     setattr(item, f"report_{report.when}", report)
 
 
+def failed(request):
+    """Whether the test of fixture `request` failed in its setup or its call."""
+    return any(getattr(request.node, f"report_{when}", None) is not None
+               and getattr(request.node, f"report_{when}").failed for when in ("setup", "call"))
+
+
+def finish_all(clients, request):
+    """After a test: each client is finished (a running one closed as its user would,
+    its status and output checked), or, if the test failed, killed."""
+    faults = []
+    for client in clients:
+        if failed(request):
+            client.kill()
+            continue
+        try:
+            client.finish()
+        except AssertionError as fault:
+            faults.append(str(fault))
+    assert not faults, "\n\n".join(faults)
+
+
 @pytest.fixture(scope="session")
 def sandbox():
     try:

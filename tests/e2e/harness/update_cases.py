@@ -104,15 +104,20 @@ REFUSED_CERTIFICATES = [
 ]
 
 PHASE = UPDATE_PHASE_SECONDS
-LATE = PHASE + 6
+# Close to the phase on either side, so that a phase a few seconds shorter or
+# longer fails; the margin covers what the client counts before the stand-in
+# has the query (resolution, connection, handshake).
+MARGIN = 3
+SOON = PHASE - MARGIN
+LATE = PHASE + MARGIN
 # Three replies to three clients' queries in turn (update_site.raw_reply's
 # options): one in time, one whose body is late, one whose headers are.
 PHASE_TIMINGS = [
-    dict(headers_after=PHASE - 10, body_after=PHASE - 10),
+    dict(headers_after=SOON, body_after=SOON),
     dict(headers_after=0, body_after=LATE),
     dict(headers_after=LATE, body_after=0),
 ]
-IN_TIME = 2 * (PHASE - 10)  # the first reply's whole wait, longer than one phase
+IN_TIME = 2 * SOON  # the first reply's whole wait, longer than one phase
 
 
 def _numbered(count, text="修复了一个问题"):

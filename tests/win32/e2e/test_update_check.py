@@ -11,6 +11,7 @@ import pytest
 from harness import update_check, update_site
 from harness.limits import PROMPT_EXIT, PROMPT_SHOWN, QUIET, UPDATE_REQUEST, WINDOW_MAPPED, WM_REACTION
 from harness.proxy import ConnectProxy
+from harness.pytest_base import finish_all
 from harness.plain_http import PlainServer
 from harness.update_cases import (IN_TIME, OFFER, OFFERED, PHASE_TIMINGS, QUERY, REDIRECTS,
                                   REFUSED_CERTIFICATES, REPLY_SIZES, WHATEVER_THE_STATUS,
@@ -30,7 +31,7 @@ def exe(wine_desktop):
 
 
 class Start:
-    """Starts clients whose update query a scenario answers; kills them at the end."""
+    """Starts clients whose update query a scenario answers; finish_all() ends them."""
 
     def __init__(self, wine_desktop, exe):
         self.desktop = wine_desktop
@@ -62,17 +63,14 @@ class Start:
         assert task_dialog.dialogs(self.desktop.prefix, PROMPT_TITLE) == []
         assert run.client.running(), run.client.diagnostics()
 
-    def kill_all(self):
-        for client in self.clients:
-            client.kill()
-
-
 @pytest.fixture
-def start(wine_desktop, exe):
+def start(wine_desktop, exe, request):
     starter = Start(wine_desktop, exe)
     yield starter
-    starter.kill_all()
-    wine_desktop.standins.reset()
+    try:
+        finish_all(starter.clients, request)
+    finally:
+        wine_desktop.standins.reset()
 
 
 def test_query_is_one_bare_get(start, wine_desktop):
@@ -149,6 +147,8 @@ def test_update_site_failing_tls_checks_is_not_asked(start, wine_desktop, presen
                        unless=run.client.gone)[0]
     start.assert_no_prompt(run)
     assert update_requests(standins) == []
+    # Refused once, never tried again: the one contact is all the site saw.
+    assert contact() == [first]
 
 
 def test_unanswered_query_leaves_the_window_working(start, wine_desktop, tmp_path):

@@ -10,6 +10,7 @@ from harness import update_check
 from harness.desktop import user_input
 from harness.limits import BROWSER_STARTED, PROMPT_SHOWN, QUIET, WINDOW_MAPPED, WM_REACTION
 from harness.program import Program
+from harness.pytest_base import finish_all
 from harness.update_cases import CHANGELOGS
 from harness.update_check import ACCEPT, DECLINE, PROMPT_TITLE, prompt_message
 from harness.update_site import json_reply, offer
@@ -29,7 +30,7 @@ class Prompting:
 
 
 @pytest.fixture
-def prompting(wine_desktop):
+def prompting(wine_desktop, request):
     """start(document) -> Prompting: a client whose update query gets `document`,
     once its prompt shows."""
     desktop = wine_desktop
@@ -51,8 +52,7 @@ def prompting(wine_desktop):
         return Prompting(client, window, dialog)
 
     yield start
-    for client in started:
-        client.kill()
+    finish_all(started, request)
 
 
 def test_prompt_shows_the_offer(prompting, wine_desktop):

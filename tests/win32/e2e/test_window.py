@@ -148,7 +148,16 @@ def test_cannot_be_made_smaller_than_the_minimum(run, wine_desktop):
 
 
 def test_win32_agrees_with_x(run, wine_desktop):
-    """The Win32 side of the same window: its client area is what X shows."""
+    """The Win32 side of the same window: its client area is what X shows, at a
+    size of its own, from whatever state the checks before left."""
+    x11 = run.x11
+    x11.set_maximized(run.window, False)
+    x11.wait_for(lambda: not x11.is_maximized(run.window), WM_REACTION, "the restored state")
+    x11.request_size(run.window, 1200, 900)
+    x11.wait_for(lambda: _content_size(x11, run.window) == (1200, 900), WM_REACTION,
+                 "X's content size 1200 x 900")
+    wait_until(lambda: _win32_client_size(wine_desktop, run) == (1200, 900), WM_REACTION,
+               "Win32's client size 1200 x 900", interval=0.2)
     window = win32.window_of(wine_desktop.prefix, run.window)
     assert window is not None and window.text == TITLE
     content = run.x11.geometry(run.window)

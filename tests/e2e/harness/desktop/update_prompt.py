@@ -80,4 +80,5 @@ def start(scenario, launch, x11, standins, accessibility, wait_for_query=True):
         scenario, lambda: launch(tuning={}),
         lambda client: x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone),
         standins, wait_for_query)
-    return UpdateRun(check.client, check.window, check.query, check.standins, x11, accessibility)
+    return UpdateRun(check.client, check.window, check.query, check.standins, check.seen, x11,
+                     accessibility)

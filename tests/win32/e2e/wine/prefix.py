@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 from pathlib import Path, PureWindowsPath
 
+from harness.desktop.x11 import X11
 from harness.limits import COMMAND, TEARDOWN
 from harness.program import Program
 
@@ -23,14 +24,30 @@ BASE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="}
 # talking to the wineserver (the update check's, say); Windows has no such line.
 # The process may die halfway through the line.
 _WINE_EXIT_RACE = re.compile(rb"^wine client error:[0-9a-f]+:[^\n]*(?:\n|$)", re.M)
+# Wine's TLS (its schannel on GnuTLS) on a handshake it refuses, past WINEDEBUG:
+# the client has no GnuTLS of its own.
+_WINE_TLS_ERROR = re.compile(rb"^GnuTLS error: [^\n]*\n", re.M)
 
 
 class WineProgram(Program):
-    """A program run through /usr/bin/wine; `stderr` leaves out Wine's own exit-race line."""
+    """A program run through /usr/bin/wine; `stderr` leaves out Wine's own exit-race
+    and TLS lines. With WINEDEBUG=-all Wine writes nothing else there: the rest is
+    the program's."""
 
     @property
     def stderr(self) -> bytes:
-        return _WINE_EXIT_RACE.sub(b"", super().stderr)
+        return _WINE_TLS_ERROR.sub(b"", _WINE_EXIT_RACE.sub(b"", super().stderr))
+
+    def can_close(self):
+        return bool(self.env.get("DISPLAY"))
+
+    def ask_to_close(self):
+        """The title-bar button of each of its windows, newest (a dialog) first: the
+        window manager asks, Wine turns it into WM_CLOSE."""
+        with X11(self.env["DISPLAY"]) as x11:
+            for window in reversed(x11.client_windows()):
+                if x11.pid_of(window) == self.pid:
+                    x11.request_close(window)
 
 
 def windows_path(path: Path) -> str:
