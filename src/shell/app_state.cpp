@@ -40,10 +40,7 @@ std::size_t AppState::open_popups() const {
 }
 
 void AppState::window_closed(std::string_view label) {
-    std::string name(label);
-    events.forget(name);
-    printing.page_changed(label);
-    popup_inputs.page_changed(label);
+    forget_document(label);
     auto closed = windows.find(label);
     bool program_window_left = std::any_of(windows.begin(), windows.end(), [&](const auto& entry) {
         return entry.first != label && entry.second->opened_by() == OpenedBy::program;
@@ -82,10 +79,14 @@ void AppState::page_committed(Window& window) {
 }
 
 void AppState::page_gone(Window& window) {
-    events.forget(window.label());
-    printing.page_changed(window.label());
-    popup_inputs.page_changed(window.label());
+    forget_document(window.label());
     window.downloads().committed("");
+}
+
+void AppState::forget_document(std::string_view label) {
+    events.forget(std::string(label));
+    printing.page_changed(label);
+    popup_inputs.page_changed(label);
 }
 
 void AppState::wake_pages(const std::set<std::string>& webviews) {

@@ -92,6 +92,9 @@ struct AppState {
     /// The document of `window` died with its process: as on a commit, its
     /// listeners, print input and approved downloads are forgotten.
     void page_gone(Window& window);
+    /// What the shell holds for the document in window `label`: its
+    /// listeners and its user's input, gone with the document or the window.
+    void forget_document(std::string_view label);
     /// Tells the pages of these web views that messages wait for them.
     void wake_pages(const std::set<std::string>& webviews);
 };
