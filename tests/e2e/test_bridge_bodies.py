@@ -92,6 +92,34 @@ def peak(pid):
     raise AssertionError(f"no VmHWM for {pid}")
 
 
+def hold_the_flood(standins):
+    """The gate that the page's flood waits behind: its GO request is held until set."""
+    gate = threading.Event()
+
+    def answer_go(_request):
+        gate.wait(PROBE_DONE)
+        return Reply(204, headers=(("Cache-Control", "no-store"),))
+    standins.service.serve(GO, answer_go)
+    return gate
+
+
+def flood_measured(gate, x11, standins, client):
+    """(report, peak before, peak after) of the page's flood, let through once the
+    service's page loaded with its first bridge request stopped."""
+    try:
+        x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+        wait_rules_in_place(standins, client)
+        standins.wait_for_request(service_site.HOST, "GET", GO, PROBE_DONE,
+                                  since=client.started_at, unless=client.gone)
+        before = peak(client.pid)
+        gate.set()
+        flooded = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
+                                           unless=client.gone, kind="flooded")
+        return flooded, before, peak(client.pid)
+    finally:
+        gate.set()
+
+
 CASES = {"service page": (False, 1), "frame of another origin": (True, 1), "two at once": (False, 2)}
 
 
@@ -107,26 +135,9 @@ def test_bodies_stop_in_the_page(case, launch, x11, standins):
             f'<iframe src="{update_site.ORIGIN}{FRAME}"></iframe>'))
     else:
         standins.service.use_page(service_site.with_body(script))
-    gate = threading.Event()
-
-    def answer_go(_request):
-        gate.wait(PROBE_DONE)
-        return Reply(204, headers=(("Cache-Control", "no-store"),))
-    standins.service.serve(GO, answer_go)
-
+    gate = hold_the_flood(standins)
     client = launch()
-    try:
-        x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
-        wait_rules_in_place(standins, client)
-        standins.wait_for_request(service_site.HOST, "GET", GO, PROBE_DONE,
-                                  since=client.started_at, unless=client.gone)
-        before = peak(client.pid)
-        gate.set()
-        flooded = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
-                                           unless=client.gone, kind="flooded")
-        after = peak(client.pid)
-    finally:
-        gate.set()
+    flooded, before, after = flood_measured(gate, x11, standins, client)
     assert all("stopped" in result for result in flooded["results"]), flooded
     assert after - before < SLACK, {"before": before, "after": after, "sent": BODY * count}
     assert client.running()
@@ -189,27 +200,10 @@ def temp_folder(tmp_path):
 @pytest.mark.parametrize("store", [store for store in STORES if STORES[store]])
 def test_a_store_that_cannot_be_written_is_replaced(store, launch, x11, standins, profile, temp_folder):
     standins.service.use_page(service_site.with_body(flood_script(1)))
-    gate = threading.Event()
-
-    def answer_go(_request):
-        gate.wait(PROBE_DONE)
-        return Reply(204, headers=(("Cache-Control", "no-store"),))
-    standins.service.serve(GO, answer_go)
+    gate = hold_the_flood(standins)
     with rules_store(profile, temp_folder, store):
         client = launch(env={"TMPDIR": str(temp_folder)})
-        try:
-            x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
-            # The service's page loaded and its first request was stopped.
-            wait_rules_in_place(standins, client)
-            standins.wait_for_request(service_site.HOST, "GET", GO, PROBE_DONE,
-                                      since=client.started_at, unless=client.gone)
-            before = peak(client.pid)
-            gate.set()
-            flooded = bridge_probe.wait_report(standins, PROBE_DONE, since=client.started_at,
-                                               unless=client.gone, kind="flooded")
-            after = peak(client.pid)
-        finally:
-            gate.set()
+        flooded, before, after = flood_measured(gate, x11, standins, client)
         assert all("stopped" in result for result in flooded["results"]), flooded
         assert after - before < SLACK, {"before": before, "after": after, "sent": BODY}
         client.end(unexpected=engine_noise(store))
