@@ -124,14 +124,17 @@ def _view_size(page):
 
 
 def _child(window, cls):
-    return next(c for c in window.controls(cls))
+    return window.controls(cls)[0]
 
 
 def _focus_in_view(wine_desktop, page):
     """The window active and its page with the keyboard: the view's hwnd."""
+    def view_focused():
+        window = _main(wine_desktop, page)
+        return window.focus if window.focus == _child(window, VIEW_CLASS).hwnd else None
+
     wine_desktop.x11.activate(page.window)
-    return wait_until(lambda: (lambda w: w.focus if w and w.focus == _child(w, VIEW_CLASS).hwnd else None)(
-        _main(wine_desktop, page)), WM_REACTION, "the keyboard in the view", unless=page.client.gone)
+    return wait_until(view_focused, WM_REACTION, "the keyboard in the view", unless=page.client.gone)
 
 
 @pytest.mark.parametrize("origin", [SERVICE, OTHER])
@@ -183,6 +186,11 @@ def _restored(wine_desktop, page):
                "Win32's client size 1200 x 900", interval=0.2)
 
 
+def _main_if(wine_desktop, page, holds):
+    window = _main(wine_desktop, page)
+    return window if holds(window) else None
+
+
 def _framed(window):
     return window.style & (win32.WS_CAPTION | win32.WS_THICKFRAME)
 
@@ -197,9 +205,8 @@ def test_a_full_screen_element_takes_the_monitor_and_gives_the_window_back(page,
     page.after(since, lambda e: e.get("input") == "click" and e["args"]["enteredFullScreen"],
                "the page's element full screen")
     screen = Rect(0, 0, *wine_desktop.x11.screen_size())
-    full = wait_until(lambda: (lambda w: w if w.rect == screen and not _framed(w) else None)(
-        _main(wine_desktop, page)), WM_REACTION, f"the window over the monitor {screen}, without a frame",
-        unless=page.client.gone)
+    full = wait_until(lambda: _main_if(wine_desktop, page, lambda w: w.rect == screen and not _framed(w)),
+                      WM_REACTION, f"the window over the monitor {screen}, without a frame", unless=page.client.gone)
     # The bar still names the site above the page, as on Linux.
     site = _child(full, "Static")
     assert site.visible and site.text == "elsewhere.example"
@@ -211,25 +218,25 @@ def test_a_full_screen_element_takes_the_monitor_and_gives_the_window_back(page,
         wine_desktop.keep_screenshot("wine-full-screen.png")
 
     user_input.press_key(wine_desktop.session.display, "Escape")
-    after = wait_until(lambda: (lambda w: w if w.rect == before.rect and _framed(w) else None)(
-        _main(wine_desktop, page)), WM_REACTION, f"the window back at {before.rect}", unless=page.client.gone)
+    after = wait_until(lambda: _main_if(wine_desktop, page, lambda w: w.rect == before.rect and _framed(w)),
+                       WM_REACTION, f"the window back at {before.rect}", unless=page.client.gone)
     assert (after.style, after.show, after.normal, after.client) == \
         (before.style, before.show, before.normal, before.client)
 
 
 def test_the_view_is_hidden_while_minimized(page, wine_desktop):
-    def view_shown():
-        return _child(_main(wine_desktop, page), VIEW_CLASS).visible
+    """Hidden through the controller, once, and shown again on restore."""
+    def view_is(shown, since):
+        told = [e["args"]["visible"] for e in page.log.calls(PUT_IS_VISIBLE) if e["seq"] > since]
+        return _child(_main(wine_desktop, page), VIEW_CLASS).visible == shown and told == [shown]
 
-    assert view_shown()
+    assert _child(_main(wine_desktop, page), VIEW_CLASS).visible
     since = page.since()
     wine_desktop.x11.iconify(page.window)
-    wait_until(lambda: not view_shown(), WM_REACTION, "the view hidden", unless=page.client.gone)
-    assert [e["args"]["visible"] for e in page.log.calls(PUT_IS_VISIBLE) if e["seq"] > since] == [False]
+    wait_until(lambda: view_is(False, since), WM_REACTION, "the view hidden", unless=page.client.gone)
     since = page.since()
     wine_desktop.x11.activate(page.window)
-    wait_until(view_shown, WM_REACTION, "the view shown again", unless=page.client.gone)
-    assert [e["args"]["visible"] for e in page.log.calls(PUT_IS_VISIBLE) if e["seq"] > since] == [True]
+    wait_until(lambda: view_is(True, since), WM_REACTION, "the view shown again", unless=page.client.gone)
 
 
 def test_the_minimum_size_leaves_the_page_its_own_below_the_bar(page, wine_desktop):
