@@ -27,6 +27,10 @@ Point place_centred(Size size, const Rect& target, const Rect& bounds) {
             centred_start(size.height, target.y, target.height, bounds.y, bounds.height)};
 }
 
+Size content_minimum(Size page_minimum, int strip_height) {
+    return {page_minimum.width, page_minimum.height + strip_height};
+}
+
 Size popup_size(Size requested, Size bounds) {
     return {clamped_side(requested.width, default_popup_size.width, min_popup_size.width, bounds.width),
             clamped_side(requested.height, default_popup_size.height, min_popup_size.height, bounds.height)};

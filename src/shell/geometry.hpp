@@ -29,6 +29,11 @@ struct Rect {
 /// within reach.
 Point place_centred(Size size, const Rect& target, const Rect& bounds);
 
+/// The least content size of a window whose page keeps at least
+/// `page_minimum` below a strip `strip_height` tall (0: none shown): the
+/// strip's share comes on top, so the page is never squeezed by it.
+Size content_minimum(Size page_minimum, int strip_height);
+
 /// Content size of a window a page opens when it asks for none.
 inline constexpr Size default_popup_size{800, 600};
 /// Below this a page's window is too small to use or to notice.

@@ -25,9 +25,10 @@
 // - GTK brings what the engine lacks: an error page with retry (LoadRetry),
 //   a print dialog (PrintRule), a find bar, download notices, browser keys.
 // - Windows keeps the runtime's error page, print dialog, find bar, download
-//   flyout and browser keys; a popup that a page may open is the runtime's
-//   own window, held to the runtime's popup rule, as the backend reports no
-//   page input.
+//   flyout and browser keys, but, as GTK does, opens DevTools only for the
+//   bridge's command and denies every permission; a popup that a page may
+//   open is the runtime's own window, held to the runtime's popup rule, as
+//   the backend reports no page input.
 
 #include "shell/bridge/responder.hpp"
 #include "shell/download_rules.hpp"

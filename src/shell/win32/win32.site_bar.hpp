@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,8 +19,10 @@ public:
     /// The button's id in the window's WM_COMMAND.
     static constexpr int back_id = 101;
 
-    /// `back_caption` names the button.
-    SiteBarView(HWND parent, const std::string& back_caption);
+    /// `back_caption` names the button; `tab_out` runs when Tab
+    /// (`backwards`: Shift+Tab) is pressed on it.
+    SiteBarView(HWND parent, const std::string& back_caption, std::function<void(bool backwards)> tab_out);
+    ~SiteBarView();
     SiteBarView(const SiteBarView&) = delete;
     SiteBarView& operator=(const SiteBarView&) = delete;
 
@@ -27,11 +30,19 @@ public:
     /// Lays the strip out at the top of `client`; the height it takes, 0
     /// while hidden.
     int place(const RECT& client, UINT dpi);
+    /// The height the strip takes at `dpi`, 0 while hidden.
+    int height(UINT dpi) const;
+    /// Gives the button the keyboard; false while it is hidden.
+    bool focus_button();
     /// What the button loads; empty while it has nowhere to go.
     const std::string& back_to() const { return m_back_to; }
 
 private:
+    static LRESULT CALLBACK button_proc(HWND button, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
+                                        DWORD_PTR self);
     void use_font(UINT dpi);
+
+    std::function<void(bool backwards)> m_tab_out;
 
     // Children of the window, which destroys them.
     HWND m_site = nullptr;

@@ -15,7 +15,8 @@
 namespace shell::win32 {
 namespace {
 
-constexpr DWORD window_style = WS_OVERLAPPEDWINDOW;
+// The view is a child: the frame paints around it, never under it.
+constexpr DWORD window_style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr int app_icon = 32512;
 
 detail::NativeWindow* window_of(HWND hwnd) {
@@ -42,7 +43,8 @@ LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpar
     switch (message) {
     case WM_GETMINMAXINFO:
         if (window->min_inner_size) {
-            SIZE least = frame_size(*window->min_inner_size, GetDpiForWindow(hwnd));
+            int strip = window->site_bar ? window->site_bar->height(USER_DEFAULT_SCREEN_DPI) : 0;
+            SIZE least = frame_size(content_minimum(*window->min_inner_size, strip), GetDpiForWindow(hwnd));
             reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {least.cx, least.cy};
         }
         return 0;

@@ -3,6 +3,7 @@
 #include "shell/detail/platform.hpp"
 #include "shell/geometry.hpp"
 #include "shell/lifetime.hpp"
+#include "shell/win32/win32.full_screen.hpp"
 #include "shell/win32/win32.handles.hpp"
 #include "shell/win32/win32.site_bar.hpp"
 #include "shell/win32/wv2.com.hpp"
@@ -33,6 +34,8 @@ struct NativeWindow {
     wv2::ComPtr<ICoreWebView2> webview;
     /// Above the page while it is not the program's; made when first shown.
     std::unique_ptr<win32::SiteBarView> site_bar;
+    /// While a page's element has the whole monitor: what to give back.
+    std::optional<win32::FrameBefore> before_full_screen;
     /// The web view's callbacks, which may come after the window has gone,
     /// hold a lease of it.
     Lifetime<NativeWindow> lifetime{*this};

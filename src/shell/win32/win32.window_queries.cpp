@@ -1,6 +1,7 @@
 #include "shell/utf16.hpp"
 #include "shell/win32/win32.window.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace shell::detail {
@@ -28,6 +29,7 @@ WindowFlags native_window_flags(const NativeWindow& window) {
     auto extended = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
     flags.maximized = IsZoomed(hwnd);
     flags.minimized = IsIconic(hwnd);
+    flags.fullscreen = window.before_full_screen.has_value();
     flags.always_on_top = (extended & WS_EX_TOPMOST) != 0;
     flags.focused = GetForegroundWindow() == hwnd;
     flags.decorated = (style & WS_CAPTION) == WS_CAPTION;
@@ -47,7 +49,10 @@ WindowGeometry native_window_geometry(const NativeWindow& window) {
     geometry.scale = window_scale(hwnd);
     RECT client{};
     GetClientRect(hwnd, &client);
-    geometry.webview = {0, 0, logical(client.right, geometry.scale), logical(client.bottom, geometry.scale)};
+    // The view is below the site bar, as fit_webview puts it.
+    LONG strip = window.site_bar ? window.site_bar->height(GetDpiForWindow(hwnd)) : 0;
+    geometry.webview = {0, logical(strip, geometry.scale), logical(client.right, geometry.scale),
+                        logical(std::max(client.bottom - strip, 0L), geometry.scale)};
     if (!IsWindowVisible(hwnd)) return geometry;
     RECT frame{};
     GetWindowRect(hwnd, &frame);

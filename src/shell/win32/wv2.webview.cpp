@@ -9,7 +9,9 @@
 #include "shell/win32/wv2.downloads.hpp"
 #include "shell/win32/wv2.navigation.hpp"
 #include "shell/win32/wv2.options.hpp"
+#include "shell/win32/wv2.page_limits.hpp"
 #include "shell/win32/wv2.schemes.hpp"
+#include "shell/win32/wv2.view_window.hpp"
 #include "shell/window.hpp"
 
 #include <memory>
@@ -64,8 +66,10 @@ void attach(detail::NativeWindow& window, ICoreWebView2Controller* controller, c
     if (HRESULT hr = controller->get_CoreWebView2(window.webview.out()); FAILED(hr)) fail("its view", hr);
     fit_webview(window);
     if (GetFocus() == window.hwnd.get()) focus_webview(window);
-    // The runtime's settings stay as they are: its error page, keys, zoom,
-    // find and print are what the window offers.
+    // The runtime's other settings stay as they are: its error page, keys,
+    // zoom, find and print are what the window offers.
+    if (HRESULT hr = limit_pages(window); FAILED(hr)) fail("its settings", hr);
+    follow_page_in_window(window);
     guard_navigations(window);
     serve_schemes(window);
     if (HRESULT hr = approve_downloads(window); FAILED(hr)) fail("its downloads", hr);
@@ -99,6 +103,13 @@ void start_webview(detail::NativeWindow& window, const Loader& loader, const std
 
 void fit_webview(detail::NativeWindow& window) {
     if (!window.hwnd) return;
+    // As the runtime asks: a view in a child window hears nothing of the
+    // window's minimizing, and a hidden page is throttled.
+    bool minimized = IsIconic(window.hwnd.get());
+    BOOL visible = FALSE;
+    if (window.controller && SUCCEEDED(window.controller->get_IsVisible(&visible)) && (visible != FALSE) == minimized)
+        window.controller->put_IsVisible(minimized ? FALSE : TRUE);
+    if (minimized) return;
     RECT client{};
     GetClientRect(window.hwnd.get(), &client);
     RECT bounds = client;
@@ -116,6 +127,13 @@ void go_back_home(detail::NativeWindow& window) {
 
 void focus_webview(detail::NativeWindow& window) {
     if (window.controller) window.controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+}
+
+void tab_into_webview(detail::NativeWindow& window, bool backwards) {
+    // The page's first element for Tab, its last for Shift+Tab.
+    if (window.controller)
+        window.controller->MoveFocus(backwards ? COREWEBVIEW2_MOVE_FOCUS_REASON_PREVIOUS
+                                               : COREWEBVIEW2_MOVE_FOCUS_REASON_NEXT);
 }
 
 } // namespace shell::wv2
@@ -136,7 +154,8 @@ void run_native_script(NativeWindow& window, const std::string& script) {
 }
 
 void toggle_native_devtools(NativeWindow& window) {
-    // The runtime's developer tools close from their own window.
+    // Not held to AreDevToolsEnabled, which is about the user's keys and
+    // menu. The runtime's developer tools close from their own window.
     if (window.webview) window.webview->OpenDevToolsWindow();
 }
 

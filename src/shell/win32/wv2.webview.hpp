@@ -20,5 +20,8 @@ void fit_webview(detail::NativeWindow& window);
 void go_back_home(detail::NativeWindow& window);
 /// After the window took the keyboard focus.
 void focus_webview(detail::NativeWindow& window);
+/// Tab (`backwards`: Shift+Tab) moves the keyboard from the window's
+/// other controls into the page.
+void tab_into_webview(detail::NativeWindow& window, bool backwards);
 
 } // namespace shell::wv2

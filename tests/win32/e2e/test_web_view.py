@@ -63,14 +63,14 @@ def test_profile_is_the_identifier_under_local_app_data(started, wine_desktop):
         "orvela-ipc secure=true authority=true origins=*")
 
 
-def test_the_runtime_keeps_its_own_defaults(started):
-    """Error page, keys, zoom, find and print stay the runtime's: nothing turns them off."""
-    touched = [e["call"] for e in started.log.calls()
+def test_the_runtime_keeps_its_own_defaults_but_devtools_keys(started):
+    """Error page, keys, zoom, find and print stay the runtime's: only the keys and
+    menu to DevTools are turned off (test_page_defaults)."""
+    touched = [(e["call"], e["args"]) for e in started.log.calls()
                if e["call"].startswith("ICoreWebView2Settings::put_")
                or e["call"].split("::")[-1] in ("add_AcceleratorKeyPressed", "put_ZoomFactor",
-                                                "add_ZoomFactorChanged", "add_ScriptDialogOpening",
-                                                "add_PermissionRequested")]
-    assert touched == []
+                                                "add_ZoomFactorChanged", "add_ScriptDialogOpening")]
+    assert touched == [("ICoreWebView2Settings::put_AreDevToolsEnabled", {"value": False})]
 
 
 def test_loads_the_service_and_lets_its_navigation_through(started, wine_desktop):

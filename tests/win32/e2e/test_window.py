@@ -85,6 +85,12 @@ def test_small_icon_is_the_programs_own(run):
     assert small.argb == expected
 
 
+def test_the_frame_does_not_paint_under_the_view(run, wine_desktop):
+    """WS_CLIPCHILDREN: a resize erases only around the view, with no flash of white."""
+    window = win32.window_of(wine_desktop.prefix, run.window)
+    assert window.style & win32.WS_CLIPCHILDREN
+
+
 def test_web_view_fills_the_maximized_window(run, wine_desktop):
     """The view's bounds are the window's client area as Win32 has it (scaled,
     Wine's caption and the window manager's may differ by a few pixels)."""

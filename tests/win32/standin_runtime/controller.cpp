@@ -6,10 +6,17 @@ Controller::Controller(DWORD thread, HWND parent, HWND view)
     : ComObject("ICoreWebView2Controller"), Bound("ICoreWebView2Controller", thread), m_parent(parent),
       m_view(view), m_web_view(ComRef<WebView>::adopt(new WebView(thread, view))) {
     GetClientRect(view, &m_bounds);
+    SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
+Controller* Controller::of(HWND view) { return reinterpret_cast<Controller*>(GetWindowLongPtrW(view, GWLP_USERDATA)); }
+
 Controller::~Controller() {
-    if (m_view != nullptr) DestroyWindow(m_view);
+    if (m_view != nullptr) {
+        SetWindowLongPtrW(m_view, GWLP_USERDATA, 0);
+        DestroyWindow(m_view);
+        m_web_view->detach();
+    }
 }
 
 HRESULT Controller::closed(Call& call) const {
@@ -31,6 +38,8 @@ HRESULT Controller::put_IsVisible(BOOL visible) {
     call.arg("visible", visible != FALSE);
     if (HRESULT refused = closed(call); FAILED(refused)) return refused;
     m_visible = visible;
+    // "If IsVisible is set to FALSE, the WebView2 is transparent and is not
+    // rendered": the view's window, not the parent, is hidden.
     ShowWindow(m_view, visible ? SW_SHOWNA : SW_HIDE);
     return call.result(S_OK);
 }
@@ -116,6 +125,7 @@ HRESULT Controller::Close() {
     Call call(qualified("Close"));
     if (HRESULT refused = wrong_thread(call, m_thread); FAILED(refused)) return refused;
     if (m_view != nullptr) {
+        SetWindowLongPtrW(m_view, GWLP_USERDATA, 0);
         DestroyWindow(m_view);
         m_view = nullptr;
         m_web_view->detach();

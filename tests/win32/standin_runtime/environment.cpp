@@ -2,6 +2,7 @@
 
 #include "pages.hpp"
 #include "posting.hpp"
+#include "view_input.hpp"
 
 #include <cstring>
 #include <cwchar>
@@ -14,6 +15,7 @@ constexpr wchar_t view_class[] = L"OrvelaStandinWebView";
 constexpr COLORREF view_colour = RGB(0x1D, 0x6B, 0x57);
 
 LRESULT CALLBACK view_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (handle_view_input(window, message, wparam)) return 0;
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);

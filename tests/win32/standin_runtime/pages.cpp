@@ -1,5 +1,6 @@
 #include "pages.hpp"
 
+#include "page_steps.hpp"
 #include "posting.hpp"
 #include "runtime.hpp"
 
@@ -370,6 +371,10 @@ void play_step(WebView& view, int step, const std::string& line) {
              view.events().handlers<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested"))
             handler->Invoke(&view, args.get());
         log_decision(kind, step, uri, args->handled());
+    } else if (kind == "permission") {
+        play_permission(view, step, parts);
+    } else if (kind == "fullscreen-button") {
+        play_full_screen_button(view, step);
     } else if (kind == "download") {
         auto args = ComRef<DownloadArgs>::adopt(new DownloadArgs(uri));
         for (const auto& handler :

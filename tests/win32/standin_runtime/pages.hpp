@@ -50,6 +50,8 @@ std::string read_stream(IStream* stream);
 //   navigate URI | frame URI | window URI
 //                                     the page, a frame in it, or window.open
 //   download URI                      a download the page starts
+//   permission KIND ORIGIN [user]     the page asks for a permission (page_steps.hpp)
+//   fullscreen-button                 a click in the view takes an element full screen
 void play_pages(WebView& view);
 
 } // namespace standin

@@ -22,6 +22,7 @@ protected:
 class Settings final : public ComObject<ICoreWebView2Settings, IID_ICoreWebView2Settings>, private Bound {
 public:
     explicit Settings(DWORD thread);
+    bool dev_tools_enabled() const { return m_AreDevToolsEnabled != FALSE; }
 
 #define STANDIN_FLAG(name)                                                                                           \
     HRESULT STDMETHODCALLTYPE get_##name(BOOL* value) override { return get(#name, m_##name, value); }             \
@@ -85,6 +86,14 @@ public:
     const EventTable& events() const { return m_events; }
     // The view's document is now at `uri`, committed.
     void show(const std::wstring& uri);
+    // What the user and the page do in the view (view_input.cpp, full_screen.cpp, dev_tools.cpp).
+    const Settings& settings() const { return *m_settings.get(); }
+    bool open_dev_tools();
+    bool contains_full_screen_element() const { return m_full_screen != FALSE; }
+    void set_full_screen(bool full_screen);
+    // A page whose button takes an element full screen: a click in the view presses it.
+    void add_full_screen_button() { m_full_screen_button = true; }
+    bool has_full_screen_button() const { return m_full_screen_button; }
 
     // ICoreWebView2 to ICoreWebView2_4 are one object.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -156,9 +165,13 @@ private:
     HRESULT closed(Call& call) const;
     // Asks the NavigationStarting handlers, then shows the page unless one cancelled.
     void start_navigation(const std::wstring& uri);
+    void close_dev_tools();
 
     HWND m_view;
     ComRef<Settings> m_settings;
+    HWND m_dev_tools = nullptr;
+    BOOL m_full_screen = FALSE;
+    bool m_full_screen_button = false;
     UINT64 m_navigations = 0;
     std::wstring m_source = L"about:blank";
     int m_scripts = 0;
@@ -168,6 +181,11 @@ private:
 class Controller final : public ComObject<ICoreWebView2Controller, IID_ICoreWebView2Controller>, private Bound {
 public:
     Controller(DWORD thread, HWND parent, HWND view);
+    // The controller of a view's window (view_input.cpp), null once closed.
+    static Controller* of(HWND view);
+    const EventTable& events() const { return m_events; }
+    HWND parent() const { return m_parent; }
+    WebView& web_view() const { return *m_web_view.get(); }
 
     HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override;
     HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL visible) override;

@@ -82,7 +82,10 @@ WebView::WebView(DWORD thread, HWND view)
     m_settings = ComRef<Settings>::adopt(new Settings(thread));
 }
 
-void WebView::detach() { m_view = nullptr; }
+void WebView::detach() {
+    m_view = nullptr;
+    close_dev_tools();
+}
 
 HRESULT WebView::QueryInterface(REFIID iid, void** out) {
     bool older = IsEqualIID(iid, IID_ICoreWebView2) || IsEqualIID(iid, IID_ICoreWebView2_2) ||
@@ -171,12 +174,6 @@ HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptComplet
             keep->Invoke(S_OK, L"null");
         });
     }
-    return call.result(S_OK);
-}
-
-HRESULT WebView::OpenDevToolsWindow() {
-    Call call(qualified("OpenDevToolsWindow"));
-    if (HRESULT refused = closed(call); FAILED(refused)) return refused;
     return call.result(S_OK);
 }
 
@@ -274,14 +271,6 @@ HRESULT WebView::get_CanGoBack(BOOL* value) {
 
 HRESULT WebView::get_CanGoForward(BOOL* value) {
     Call call(qualified("get_CanGoForward"));
-    if (HRESULT refused = closed(call); FAILED(refused)) return refused;
-    if (value == nullptr) return call.result(E_POINTER);
-    *value = FALSE;
-    return call.result(S_OK);
-}
-
-HRESULT WebView::get_ContainsFullScreenElement(BOOL* value) {
-    Call call(qualified("get_ContainsFullScreenElement"));
     if (HRESULT refused = closed(call); FAILED(refused)) return refused;
     if (value == nullptr) return call.result(E_POINTER);
     *value = FALSE;

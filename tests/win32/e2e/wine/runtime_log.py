@@ -3,8 +3,9 @@
 Each entry has `seq`, `thread` (the Win32 thread id), `args` and either
 `call` (a method or export the client called, with its `result` HRESULT
 as "0x%08x"), `callback` (a handler of the client's, logged just before it
-is invoked) or `play` (the outcome of a step that a page played, with its
-`step` number). Methods are named "Interface::Method".
+is invoked), `play` (the outcome of a step that a page played, with its
+`step` number) or `input` (a key or click of the user's in the view, with
+what came of it). Methods are named "Interface::Method".
 """
 import json
 from pathlib import Path
