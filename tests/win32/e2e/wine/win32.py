@@ -10,6 +10,7 @@ from harness.desktop.x11 import Rect
 from .install import WINDOW_READER_ENV, file_from_env
 
 SS_ICON = 0x3
+SS_NOPREFIX = 0x80
 SW_SHOWMAXIMIZED = 3
 IDCLOSE = 8
 
