@@ -4,7 +4,6 @@ A .res file is a sequence of entries, each a RESOURCEHEADER followed by its
 data, both padded to a DWORD boundary; the first entry is an empty marker."""
 import os
 import struct
-import xml.etree.ElementTree as ET
 from pathlib import Path
 from typing import NamedTuple
 
@@ -12,6 +11,7 @@ import pytest
 
 import imagefiles
 import required
+import windows_manifest
 
 SOURCE = Path(os.environ.get("ORVELA_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 RES = os.environ.get("ORVELA_WINDOWS_RES", "")
@@ -19,8 +19,6 @@ RES = os.environ.get("ORVELA_WINDOWS_RES", "")
 RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
 EN_US = 1033
 VOS_NT_WINDOWS32, VFT_APP = 0x00040004, 1
-ASM_V1 = "{urn:schemas-microsoft-com:asm.v1}"
-ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 
 
 
@@ -194,36 +192,7 @@ def test_version_translation_is_neutral_unicode(version):
 
 # ---- manifest ----------------------------------------------------------------
 
-def test_manifest_is_the_common_controls_dependency_and_per_monitor_dpi(resources):
+def test_manifest_is_the_common_controls_dependency_alone(resources):
     data = resources[(RT_MANIFEST, 1)].data
-    assert len(data) == 654
+    windows_manifest.check(data)
     assert data == (SOURCE / "windows" / "tarvik-orvela2.manifest").read_bytes()
-    root = ET.fromstring(data.decode("utf-8"))
-    assert root.tag == ASM_V1 + "assembly"
-    assert root.attrib == {"manifestVersion": "1.0"}
-    # Nothing but whitespace between the elements; text only in the leaves.
-    assert all(not (e.tail or "").strip() for e in root.iter())
-    assert all(not (e.text or "").strip() for e in root.iter() if len(e))
-    dependency, application = list(root)
-    assert dependency.tag == ASM_V1 + "dependency" and not dependency.attrib
-    (dependent,) = list(dependency)
-    assert dependent.tag == ASM_V1 + "dependentAssembly" and not dependent.attrib
-    (identity,) = list(dependent)
-    assert identity.tag == ASM_V1 + "assemblyIdentity" and not list(identity)
-    assert identity.attrib == {
-        "type": "win32",
-        "name": "Microsoft.Windows.Common-Controls",
-        "version": "6.0.0.0",
-        "processorArchitecture": "*",
-        "publicKeyToken": "6595b64144ccf1df",
-        "language": "*",
-    }
-    # Per-monitor DPI awareness v2, with the older per-monitor form for
-    # systems that do not know the newer element; no execution level.
-    assert application.tag == ASM_V3 + "application" and not application.attrib
-    (settings,) = list(application)
-    assert settings.tag == ASM_V3 + "windowsSettings" and not settings.attrib
-    assert [(e.tag, e.text, e.attrib, list(e)) for e in settings] == [
-        ("{http://schemas.microsoft.com/SMI/2005/WindowsSettings}dpiAware", "true/pm", {}, []),
-        ("{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness", "PerMonitorV2", {}, []),
-    ]

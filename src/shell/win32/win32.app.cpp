@@ -3,6 +3,8 @@
 #include "shell/utf16.hpp"
 #include "shell/win32/win32.text.hpp"
 
+#include <shellscalingapi.h>
+
 #include <string>
 #include <utility>
 
@@ -19,6 +21,19 @@ LRESULT CALLBACK message_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lpa
     return DefWindowProcW(hwnd, message, wparam, lparam);
 }
 
+// The windows scale themselves for their monitor (frame, bar, fonts), so the
+// process says so before its first window; at run time, as the manifest
+// stays free of it. Per-monitor v2 where the system has it (Windows 10 1703
+// on, so looked up), else per-monitor v1. A refusal (the awareness was set
+// already) leaves what the system chose.
+void become_per_monitor_dpi_aware() {
+    using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+    auto* found = GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext");
+    auto set_context = reinterpret_cast<SetContext>(reinterpret_cast<void*>(found));
+    if (set_context && set_context(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) return;
+    (void)SetProcessDpiAwareness(PROCESS_PER_MONITOR_DPI_AWARE);
+}
+
 } // namespace
 
 NativeApp::NativeApp(AppCore& app_core, AppState& app_state, win32::ComApartment com, win32::WindowClass messages_class)
@@ -27,6 +42,7 @@ NativeApp::NativeApp(AppCore& app_core, AppState& app_state, win32::ComApartment
 void NativeAppDelete::operator()(NativeApp* app) const { delete app; }
 
 Result<NativeAppPtr> connect_native(AppCore& core, AppState& state) {
+    become_per_monitor_dpi_aware();
     auto apartment = win32::ComApartment::enter();
     if (!apartment) return apartment.error();
     std::wstring name = win32::class_name(core.context, L"Tasks");

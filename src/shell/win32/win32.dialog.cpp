@@ -106,6 +106,51 @@ private:
     int m_height = 0; // what the work area leaves the message, in pixels
 };
 
+struct ShownContent {
+    const std::wstring& text;
+    HWND label = nullptr;
+};
+
+BOOL CALLBACK find_content_label(HWND child, LPARAM data) {
+    auto& content = *reinterpret_cast<ShownContent*>(data);
+    wchar_t name[16] = L"";
+    GetClassNameW(child, name, 16);
+    if (lstrcmpiW(name, WC_STATICW) != 0) return TRUE;
+    int length = GetWindowTextLengthW(child);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(child, text.data(), length + 1)));
+    if (text != content.text) return TRUE;
+    content.label = child;
+    return FALSE;
+}
+
+std::wstring doubled_ampersands(const std::wstring& text) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (wchar_t c : text) {
+        if (c == L'&') out += L'&';
+        out += c;
+    }
+    return out;
+}
+
+// The message is shown as sent. The system's task dialog draws its content
+// itself and reads no '&' in it; a dialog that lays the content out in a
+// static control (as Wine's does) would take '&' for a mnemonic prefix, so
+// there the text is given again with each '&' doubled, which such a control
+// draws as one, measured as drawn.
+HRESULT CALLBACK on_message_event(HWND dialog, UINT notification, WPARAM, LPARAM, LONG_PTR data) {
+    if (notification != TDN_DIALOG_CONSTRUCTED) return S_OK;
+    const auto& message = *reinterpret_cast<const std::wstring*>(data);
+    if (message.find(L'&') == std::wstring::npos) return S_OK;
+    ShownContent content{message};
+    EnumChildWindows(dialog, find_content_label, reinterpret_cast<LPARAM>(&content));
+    if (!content.label || (GetWindowLongW(content.label, GWL_STYLE) & SS_NOPREFIX)) return S_OK;
+    std::wstring escaped = doubled_ampersands(message);
+    SendMessageW(dialog, TDM_SET_ELEMENT_TEXT, TDE_CONTENT, reinterpret_cast<LPARAM>(escaped.c_str()));
+    return S_OK;
+}
+
 /// Shows the dialog on the calling thread until it closes; true only for
 /// the accept button.
 bool ask(const plugins::MessageDialog& dialog) {
@@ -126,6 +171,8 @@ bool ask(const plugins::MessageDialog& dialog) {
     config.pButtons = buttons;
     config.cButtons = dialog.decline_label.empty() ? 1 : 2;
     config.nDefaultButton = dialog.unasked && !dialog.decline_label.empty() ? decline_button : accept_button;
+    config.pfCallback = on_message_event;
+    config.lpCallbackData = reinterpret_cast<LONG_PTR>(&message);
     int pressed = 0;
     if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) return false;
     return pressed == accept_button;

@@ -1,5 +1,6 @@
 #include "shell/detail/platform.hpp"
 #include "shell/utf16.hpp"
+#include "shell/win32/win32.handles.hpp"
 #include "shell/win32/win32.text.hpp"
 
 #include <windows.h>
@@ -12,6 +13,11 @@
 namespace shell::detail {
 
 Result<void> open_native_url(NativeApp&, const std::string& url) {
+    // The shell may hand the URL to extensions that need COM in a
+    // single-threaded apartment; callers come from any thread (a dialog's
+    // answer arrives on one without COM), and the UI thread's apartment nests.
+    auto apartment = win32::ComApartment::enter();
+    if (!apartment) return Error{ErrorKind::open, "cannot open " + url + ": " + apartment.error().message};
     // The URL is the one thing handed over: no command line is built.
     std::wstring target = widen(url);
     auto code = reinterpret_cast<std::intptr_t>(

@@ -4,6 +4,7 @@
 #include "shell/win32/win32.app.hpp"
 #include "shell/win32/win32.dialog.hpp"
 #include "shell/win32/win32.folders.hpp"
+#include "shell/win32/win32.icon.hpp"
 #include "shell/win32/win32.text.hpp"
 #include "shell/win32/wv2.webview.hpp"
 #include "shell/window.hpp"
@@ -17,7 +18,6 @@ namespace {
 
 // The view is a child: the frame paints around it, never under it.
 constexpr DWORD window_style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
-constexpr int app_icon = 32512;
 
 detail::NativeWindow* window_of(HWND hwnd) {
     return reinterpret_cast<detail::NativeWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -88,10 +88,10 @@ Result<void> register_window_class(detail::NativeApp& app) {
     klass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     klass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     klass.lpszClassName = name.c_str();
-    // The 16 x 16 default icon among the executable's resources.
-    klass.hIcon =
-        static_cast<HICON>(LoadImageW(app.instance, MAKEINTRESOURCEW(app_icon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
-    klass.hIconSm = static_cast<HICON>(LoadImageW(app.instance, MAKEINTRESOURCEW(app_icon), IMAGE_ICON, 16, 16, 0));
+    // The context's default window icon, at every size the system asks for;
+    // the file icon among the resources is the executable's, not a window's.
+    klass.hIcon = win32::make_icon(app.core.context.default_window_icon).release();
+    klass.hIconSm = win32::make_icon(app.core.context.default_window_icon).release();
     auto registered = WindowClass::register_class(klass, ErrorKind::window);
     if (!registered) return registered.error();
     app.window_class.emplace(std::move(registered).value());

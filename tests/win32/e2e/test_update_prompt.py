@@ -18,8 +18,9 @@ from wine import task_dialog
 
 MAIN_TITLE = "TarvikOrvela2.0"
 DOWNLOAD = "https://www.tarvik.com/download/setup.exe"
-# Line breaks and blank lines must reach the user as sent.
-CHANGELOG = "1. 修复登录后偶尔白屏的问题\n\n2. 新增批量导出 & 5 < 6"
+# Line breaks, blank lines and ampersands (no mnemonics) must reach the user
+# as sent.
+CHANGELOG = "1. 修复登录后偶尔白屏的问题\n\n2. 新增批量导出 & 5 < 6\n3. R&D && Q&&A&"
 
 
 @dataclass

@@ -23,9 +23,11 @@ MINIMUM_SIZE = (720, 520)
 SCREEN = (2560, 1600)
 NAVIGATED = "ICoreWebView2::Navigate"
 PUT_BOUNDS = "ICoreWebView2Controller::put_Bounds"
+CREATE_CONTROLLER = "ICoreWebView2Environment::CreateCoreWebView2Controller"
 MOVE_FOCUS = "ICoreWebView2Controller::MoveFocus"
-# The resources carry this file's one image, a 16 x 16 PNG.
-ICON_FILE = Path(__file__).resolve().parents[3] / "icons" / "icon.ico"
+# The default window icon that the build compiles into the context; the file
+# icon among the resources (icons/icon.ico) is another picture.
+WINDOW_ICON = Path(__file__).resolve().parents[3] / "icons" / "window-icon.png"
 
 
 @dataclass
@@ -71,18 +73,34 @@ def test_as_opened(run, read, expected):
     assert read(run) == expected
 
 
-def test_small_icon_is_the_programs_own(run):
-    """The 16 x 16 window icon is the resources' image, pixel for pixel (Wine hands
-    it to X beside a large one)."""
+def _win32_small_icon(run):
+    """Win32's small icon of the window, as the stand-in read it in the client's
+    process (Wine lets no other process read an icon's pixels)."""
+    [created] = run.log.calls(CREATE_CONTROLLER)
+    icon = created["args"]["parentSmallIcon"]
+    assert icon is not None, "the window has no small icon"
+    return icon["width"], icon["height"], tuple(int(word, 16) for word in icon["argb"])
+
+
+def _x_small_icon(run):
     if run.scale != 1:
         pytest.skip("Wine scales the icons it hands to X with the screen")
     icons, _ = run.x11.icons(run.window)
     [small] = [icon for icon in icons if (icon.width, icon.height) == (16, 16)]
-    _, _, [entry] = imagefiles.read_ico(ICON_FILE.read_bytes())
-    image = imagefiles.decode(entry.image)
+    return small.width, small.height, small.argb
+
+
+@pytest.mark.parametrize("read", [
+    pytest.param(_win32_small_icon, id="Win32's small icon"),
+    pytest.param(_x_small_icon, id="the 16 x 16 icon Wine hands to X"),
+])
+def test_title_bar_icon_is_the_default_window_icon(run, read):
+    """The title bar shows the context's 16 x 16 window icon, pixel for pixel,
+    not the executable's file icon."""
+    image = imagefiles.read(WINDOW_ICON)
     expected = tuple((a << 24) | (r << 16) | (g << 8) | b
                      for r, g, b, a in (image.pixel(x, y) for y in range(16) for x in range(16)))
-    assert small.argb == expected
+    assert read(run) == (16, 16, expected)
 
 
 def test_the_frame_does_not_paint_under_the_view(run, wine_desktop):

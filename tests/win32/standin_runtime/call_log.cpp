@@ -144,6 +144,46 @@ Call& Call::placement(std::string_view name, HWND window) {
     return *this;
 }
 
+Call& Call::small_icon(std::string_view name, HWND window) {
+    auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0));
+    if (!icon) icon = reinterpret_cast<HICON>(GetClassLongPtrW(window, GCLP_HICONSM));
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return arg(name, static_cast<const wchar_t*>(nullptr));
+    BITMAP colour{};
+    std::string pixels;
+    if (info.hbmColor && GetObjectW(info.hbmColor, sizeof colour, &colour)) {
+        BITMAPINFO format{};
+        format.bmiHeader.biSize = sizeof format.bmiHeader;
+        format.bmiHeader.biWidth = colour.bmWidth;
+        format.bmiHeader.biHeight = -colour.bmHeight;
+        format.bmiHeader.biPlanes = 1;
+        format.bmiHeader.biBitCount = 32;
+        format.bmiHeader.biCompression = BI_RGB;
+        pixels.resize(static_cast<size_t>(colour.bmWidth) * static_cast<size_t>(colour.bmHeight) * 4);
+        HDC screen = GetDC(nullptr);
+        if (GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(colour.bmHeight), pixels.data(), &format,
+                      DIB_RGB_COLORS) != colour.bmHeight)
+            pixels.clear();
+        ReleaseDC(nullptr, screen);
+    }
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    if (pixels.empty()) return arg(name, static_cast<const wchar_t*>(nullptr));
+    key(name);
+    m_args += "{\"width\":" + std::to_string(colour.bmWidth) + ",\"height\":" + std::to_string(colour.bmHeight) +
+              ",\"argb\":[";
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        // Blue, green, red, alpha in memory.
+        auto byte = [&](size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(pixels[i + k])); };
+        char word[16];
+        std::snprintf(word, sizeof word, "%s\"%08x\"", i ? "," : "",
+                      (byte(3) << 24) | (byte(2) << 16) | (byte(1) << 8) | byte(0));
+        m_args += word;
+    }
+    m_args += "]}";
+    return *this;
+}
+
 HRESULT Call::result(HRESULT value) {
     write(hex(value));
     return value;

@@ -30,6 +30,10 @@ public:
     // The top-level window's placement: how it is shown and its restored rectangle,
     // which only its own process can read.
     Call& placement(std::string_view name, HWND window);
+    // The icon the window's title bar shows (its own small one, else its
+    // class's): size and top-down ARGB pixels, one hex word each; null for
+    // none. Wine lets no other process read an icon's pixels.
+    Call& small_icon(std::string_view name, HWND window);
 
     // Writes the line with the call's outcome and returns it.
     HRESULT result(HRESULT value);

@@ -58,7 +58,7 @@ Environment::Environment(DWORD thread)
 HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
                                                   ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
     Call call(qualified("CreateCoreWebView2Controller"));
-    call.window("parentWindow", parent).placement("parentPlacement", parent);
+    call.window("parentWindow", parent).placement("parentPlacement", parent).small_icon("parentSmallIcon", parent);
     if (HRESULT refused = wrong_thread(call, m_thread); FAILED(refused)) return refused;
     if (handler == nullptr) return call.result(E_POINTER);
     if (!IsWindow(parent)) return call.result(E_INVALIDARG);

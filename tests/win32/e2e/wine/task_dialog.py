@@ -23,10 +23,11 @@ class TaskDialog:
 
     @property
     def texts(self):
-        """The visible texts beside the buttons, top to bottom (markup of links kept)."""
+        """The visible texts beside the buttons, top to bottom, as they are drawn
+        (markup of links kept)."""
         shown = [c for c in self.window.controls() if c.visible and c.text
                  and c.cls in ("Static", "SysLink")]
-        return [c.text for c in sorted(shown, key=lambda c: (c.rect.y, c.rect.x))]
+        return [_as_drawn(c) for c in sorted(shown, key=lambda c: (c.rect.y, c.rect.x))]
 
     @property
     def links(self):
@@ -55,6 +56,21 @@ class TaskDialog:
     def has_icon(self):
         return any(c.cls == "Static" and c.style & 0xF == win32.SS_ICON and c.visible
                    for c in self.window.controls())
+
+
+def _as_drawn(control: win32.Control):
+    """A static control without SS_NOPREFIX draws '&' as a mnemonic prefix: not
+    itself, but the next character underlined; '&&' draws one '&'."""
+    if control.cls != "Static" or control.style & win32.SS_NOPREFIX:
+        return control.text
+    drawn, rest = [], control.text
+    while rest:
+        if rest[0] == "&":
+            rest = rest[1:]
+        if rest:
+            drawn.append(rest[0])
+            rest = rest[1:]
+    return "".join(drawn)
 
 
 def dialogs(prefix, title=None):

@@ -10,6 +10,7 @@ from harness.desktop.x11 import Rect
 from .install import WINDOW_READER_ENV, file_from_env
 
 SS_ICON = 0x3
+SS_NOPREFIX = 0x80
 SW_SHOWMAXIMIZED = 3
 WS_CAPTION = 0x00C00000
 WS_THICKFRAME = 0x00040000
