@@ -26,9 +26,9 @@
 //   a print dialog (PrintRule), a find bar, download notices, browser keys.
 // - Windows keeps the runtime's error page, print dialog, find bar, download
 //   flyout and browser keys, but, as GTK does, opens DevTools only for the
-//   bridge's command and denies every permission; a popup that a page may
-//   open is the runtime's own window, held to the runtime's popup rule, as
-//   the backend reports no page input.
+//   bridge's command and denies every permission. The backend reports no
+//   page input: a page's window opens only when the runtime says the user's
+//   gesture asked for it, as the engine's popup blocker has it on GTK.
 
 #include "shell/bridge/responder.hpp"
 #include "shell/download_rules.hpp"

@@ -25,13 +25,6 @@ detail::NativeWindow* window_of(HWND hwnd) {
 
 int scaled(int logical, UINT dpi) { return MulDiv(logical, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI); }
 
-/// The window's outer size for a content area of `inner` logical pixels.
-SIZE frame_size(Size inner, UINT dpi) {
-    RECT rect{0, 0, scaled(inner.width, dpi), scaled(inner.height, dpi)};
-    AdjustWindowRectExForDpi(&rect, window_style, FALSE, 0, dpi);
-    return {rect.right - rect.left, rect.bottom - rect.top};
-}
-
 LRESULT CALLBACK window_proc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_NCCREATE) {
         auto* window = static_cast<detail::NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
@@ -100,6 +93,28 @@ Result<void> register_window_class(detail::NativeApp& app) {
 
 } // namespace
 
+SIZE frame_size(Size inner, UINT dpi) {
+    RECT rect{0, 0, scaled(inner.width, dpi), scaled(inner.height, dpi)};
+    AdjustWindowRectExForDpi(&rect, window_style, FALSE, 0, dpi);
+    return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+Result<void> create_window(detail::NativeWindow& window, const std::string& title, POINT at, SIZE frame) {
+    if (auto registered = register_window_class(window.app); !registered) return registered.error();
+    HWND created = CreateWindowExW(0, window.app.window_class->name(), widen(title).c_str(), window_style, at.x, at.y,
+                                   frame.cx, frame.cy, nullptr, nullptr, window.app.instance, &window);
+    if (!created) {
+        // Whatever it got of the window, the system has destroyed.
+        (void)window.hwnd.release();
+        return Error{ErrorKind::window, "cannot create the window: " + system_message(GetLastError())};
+    }
+    return {};
+}
+
+UINT monitor_dpi(HMONITOR monitor) {
+    return static_cast<UINT>(std::lround(monitor_scale(monitor) * USER_DEFAULT_SCREEN_DPI));
+}
+
 double monitor_scale(HMONITOR monitor) {
     UINT dpi_x = USER_DEFAULT_SCREEN_DPI;
     UINT dpi_y = USER_DEFAULT_SCREEN_DPI;
@@ -137,15 +152,13 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     }
     auto profile = win32::profile_folder(app.core.context.settings.identifier);
     if (!profile) return profile.error();
-    if (auto registered = win32::register_window_class(app); !registered) return registered.error();
 
     // Sized and centred for the primary monitor, where the window opens.
     HMONITOR primary = MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoW(primary, &monitor);
-    auto dpi = static_cast<UINT>(std::lround(win32::monitor_scale(primary) * USER_DEFAULT_SCREEN_DPI));
-    SIZE frame = win32::frame_size(description.inner_size, dpi);
+    SIZE frame = win32::frame_size(description.inner_size, win32::monitor_dpi(primary));
     int x = CW_USEDEFAULT;
     int y = CW_USEDEFAULT;
     if (description.centered) {
@@ -159,13 +172,8 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     NativeWindowPtr window(new NativeWindow(app, description.label));
     window->min_inner_size = description.min_inner_size;
     window->when_view_exists = description.when_view_exists;
-    HWND created = CreateWindowExW(0, app.window_class->name(), widen(description.title).c_str(), win32::window_style,
-                                   x, y, frame.cx, frame.cy, nullptr, nullptr, app.instance, window.get());
-    if (!created) {
-        // Whatever it got of the window, the system has destroyed.
-        (void)window->hwnd.release();
-        return Error{ErrorKind::window, "cannot create the window: " + win32::system_message(GetLastError())};
-    }
+    if (auto created = win32::create_window(*window, description.title, {x, y}, frame); !created)
+        return created.error();
     ShowWindow(window->hwnd.get(), description.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
     wv2::start_webview(*window, *loader.value(), profile.value(), description.url.to_string());
     return window;

@@ -52,5 +52,18 @@ namespace shell::win32 {
 
 /// The scale of the monitor (its DPI over 96).
 double monitor_scale(HMONITOR monitor);
+/// The monitor's DPI.
+UINT monitor_dpi(HMONITOR monitor);
+/// A window's outer size for a content area of `inner` logical pixels.
+SIZE frame_size(Size inner, UINT dpi);
+/// The top-level window of `window`, of the program's class, at `at` with
+/// the outer size `frame` (physical pixels), not yet shown.
+Result<void> create_window(detail::NativeWindow& window, const std::string& title, POINT at, SIZE frame);
+
+/// The window of a popup that `opener`'s page asked for under `label`, with
+/// a content area of the size the page asked for (a zero side: none asked),
+/// shown; its web view is still to come.
+Result<detail::NativeWindowPtr> open_popup_window(detail::NativeWindow& opener, std::string label,
+                                                  const std::string& title, Size asked);
 
 } // namespace shell::win32

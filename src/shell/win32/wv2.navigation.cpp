@@ -13,9 +13,6 @@ namespace {
 using NavigationStarting =
     Handler<ICoreWebView2NavigationStartingEventHandler, IID_ICoreWebView2NavigationStartingEventHandler,
             ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*>;
-using NewWindowRequested =
-    Handler<ICoreWebView2NewWindowRequestedEventHandler, IID_ICoreWebView2NewWindowRequestedEventHandler,
-            ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs*>;
 using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler,
                                ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
 
@@ -36,14 +33,6 @@ void guard_navigations(detail::NativeWindow& window) {
             if (!target || !detail::navigation_starting(*lease.get(), *target)) args->put_Cancel(TRUE);
             return S_OK;
         });
-    // Handled without a window of ours: the page's window.open gets none.
-    // What is allowed opens in the runtime's own window, not under the label.
-    auto new_window = NewWindowRequested::make(
-        [lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-            auto target = target_of(lease.get(), args);
-            if (!target || !detail::new_window_requested(*lease.get(), *target)) args->put_Handled(TRUE);
-            return S_OK;
-        });
     auto committed =
         ContentLoading::make([lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*) {
             if (detail::NativeWindow* native = lease.get()) detail::main_frame_committed(*native);
@@ -52,7 +41,6 @@ void guard_navigations(detail::NativeWindow& window) {
     EventRegistrationToken token{};
     window.webview->add_NavigationStarting(guard.get(), &token);
     window.webview->add_FrameNavigationStarting(guard.get(), &token);
-    window.webview->add_NewWindowRequested(new_window.get(), &token);
     window.webview->add_ContentLoading(committed.get(), &token);
 }
 

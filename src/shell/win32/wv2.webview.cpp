@@ -10,10 +10,12 @@
 #include "shell/win32/wv2.navigation.hpp"
 #include "shell/win32/wv2.options.hpp"
 #include "shell/win32/wv2.page_limits.hpp"
+#include "shell/win32/wv2.popups.hpp"
 #include "shell/win32/wv2.schemes.hpp"
 #include "shell/win32/wv2.view_window.hpp"
 #include "shell/window.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,38 +44,13 @@ void navigate(detail::NativeWindow& window, const std::string& url) {
     if (auto hook = std::exchange(window.when_view_exists, nullptr)) hook();
 }
 
-// The page scripts, in order, then the first page: the runtime applies a
-// script to the documents that start after it has taken it.
-void add_page_scripts(detail::NativeWindow& window, const std::string& url) {
-    const auto& scripts = detail::document_scripts(window.app.state);
-    if (scripts.empty()) return navigate(window, url);
-    auto left = std::make_shared<std::size_t>(scripts.size());
-    auto added = ScriptAdded::make([lease = window.lifetime.lease(), left, url](HRESULT result, LPCWSTR) {
-        if (FAILED(result)) fail("its page scripts", result);
-        if (--*left > 0) return S_OK;
-        if (detail::NativeWindow* native = lease.get()) navigate(*native, url);
-        return S_OK;
-    });
-    for (const auto& script : scripts) {
-        if (HRESULT hr = window.webview->AddScriptToExecuteOnDocumentCreated(widen(script).c_str(), added.get());
-            FAILED(hr))
-            fail("its page scripts", hr);
-    }
-}
-
 void attach(detail::NativeWindow& window, ICoreWebView2Controller* controller, const std::string& url) {
-    window.controller = ComPtr<ICoreWebView2Controller>::share(controller);
-    if (HRESULT hr = controller->get_CoreWebView2(window.webview.out()); FAILED(hr)) fail("its view", hr);
-    fit_webview(window);
-    if (GetFocus() == window.hwnd.get()) focus_webview(window);
-    // The runtime's other settings stay as they are: its error page, keys,
-    // zoom, find and print are what the window offers.
-    if (HRESULT hr = limit_pages(window); FAILED(hr)) fail("its settings", hr);
-    follow_page_in_window(window);
-    guard_navigations(window);
-    serve_schemes(window);
-    if (HRESULT hr = approve_downloads(window); FAILED(hr)) fail("its downloads", hr);
-    add_page_scripts(window, url);
+    if (HRESULT hr = attach_view(window, controller); FAILED(hr)) fail("its view", hr);
+    if (HRESULT hr = guard_view(window); FAILED(hr)) fail("its handlers", hr);
+    add_page_scripts(window, [url](detail::NativeWindow& ready, HRESULT added) {
+        if (FAILED(added)) fail("its page scripts", added);
+        navigate(ready, url);
+    });
 }
 
 } // namespace
@@ -99,6 +76,52 @@ void start_webview(detail::NativeWindow& window, const Loader& loader, const std
     if (HRESULT hr = loader.create_environment(nullptr, profile.c_str(), options.get(), on_environment.get());
         FAILED(hr))
         fail("its environment", hr);
+}
+
+HRESULT attach_view(detail::NativeWindow& window, ICoreWebView2Controller* controller) {
+    window.controller = ComPtr<ICoreWebView2Controller>::share(controller);
+    if (HRESULT hr = controller->get_CoreWebView2(window.webview.out()); FAILED(hr) || !window.webview)
+        return FAILED(hr) ? hr : E_FAIL;
+    fit_webview(window);
+    if (GetFocus() == window.hwnd.get()) focus_webview(window);
+    return S_OK;
+}
+
+HRESULT guard_view(detail::NativeWindow& window) {
+    // The runtime's other settings stay as they are: its error page, keys,
+    // zoom, find and print are what the window offers.
+    if (HRESULT hr = limit_pages(window); FAILED(hr)) return hr;
+    follow_page_in_window(window);
+    guard_navigations(window);
+    serve_schemes(window);
+    allow_popups(window);
+    return approve_downloads(window);
+}
+
+// The runtime applies a script to the documents that start after it has
+// taken it.
+void add_page_scripts(detail::NativeWindow& window, std::function<void(detail::NativeWindow&, HRESULT)> then) {
+    const auto& scripts = detail::document_scripts(window.app.state);
+    if (scripts.empty()) return then(window, S_OK);
+    struct Progress {
+        std::size_t left;
+        std::function<void(detail::NativeWindow&, HRESULT)> then;
+    };
+    auto progress = std::make_shared<Progress>(Progress{scripts.size(), std::move(then)});
+    // Told once: at the first failure, or when the last script is taken.
+    auto report = [progress](detail::NativeWindow& native, HRESULT result) {
+        if (auto done = std::exchange(progress->then, nullptr)) done(native, result);
+    };
+    auto added = ScriptAdded::make([lease = window.lifetime.lease(), progress, report](HRESULT result, LPCWSTR) {
+        detail::NativeWindow* native = lease.get();
+        if (native && (FAILED(result) || --progress->left == 0)) report(*native, result);
+        return S_OK;
+    });
+    for (const auto& script : scripts) {
+        if (HRESULT hr = window.webview->AddScriptToExecuteOnDocumentCreated(widen(script).c_str(), added.get());
+            FAILED(hr))
+            return report(window, hr);
+    }
 }
 
 void fit_webview(detail::NativeWindow& window) {

@@ -3,6 +3,7 @@
 #include "shell/win32/win32.window.hpp"
 #include "shell/win32/wv2.loader.hpp"
 
+#include <functional>
 #include <string>
 
 // The web view inside a window: made asynchronously, then kept to the
@@ -13,6 +14,18 @@ namespace shell::wv2 {
 /// made, it fills the window and loads `url`.
 void start_webview(detail::NativeWindow& window, const Loader& loader, const std::wstring& profile,
                    const std::string& url);
+
+/// Takes the view of `controller` into `window`, fitted to it and with the
+/// keyboard if the window has it.
+HRESULT attach_view(detail::NativeWindow& window, ICoreWebView2Controller* controller);
+/// What every view of the client's answers to: its navigations, the app's
+/// schemes, the windows and downloads its pages ask for. Fails when
+/// downloads could not be guarded.
+HRESULT guard_view(detail::NativeWindow& window);
+/// Adds the page scripts, in order, to the window's view; `then` runs once,
+/// at the first failure or once the runtime has taken them all, unless the
+/// window has gone.
+void add_page_scripts(detail::NativeWindow& window, std::function<void(detail::NativeWindow&, HRESULT)> then);
 
 /// After the window's size, position or scale changed.
 void fit_webview(detail::NativeWindow& window);

@@ -188,8 +188,10 @@ def test_other_pages_cannot_embed_the_app(played):
 def test_the_service_cannot_reach_the_app(played, kind):
     for target in (f"{APP}/", f"{BRIDGE}plugin%3Aapp%7Cversion", " ORVELA://localhost/"):
         assert played[(kind, target)]["cancelled"] is True, target
-    # Everything else is the page's own business; a window opens as the runtime's.
+    # Everything else is the page's own business; a window opens as the client's.
     assert played[(kind, OTHER)]["cancelled"] is False
+    if kind == "window":
+        assert played[(kind, OTHER)]["opened"] == "client"
 
 
 def test_the_app_may_go_to_its_own_pages(played):

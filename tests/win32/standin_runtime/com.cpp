@@ -19,4 +19,8 @@ HRESULT EventTable::remove(Call& call, EventRegistrationToken token) {
     return call.result(S_OK);
 }
 
+void EventTable::forget(const char* event) {
+    std::erase_if(m_entries, [&](const Entry& entry) { return entry.event == event; });
+}
+
 } // namespace standin

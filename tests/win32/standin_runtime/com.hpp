@@ -88,6 +88,8 @@ class EventTable {
 public:
     HRESULT add(Call& call, const char* event, IUnknown* handler, EventRegistrationToken* token);
     HRESULT remove(Call& call, EventRegistrationToken token);
+    // Drops every handler of `event`, as if each had been removed.
+    void forget(const char* event);
 
     template <typename Handler>
     std::vector<ComRef<Handler>> handlers(const char* event) const {

@@ -2,9 +2,9 @@
 
 namespace standin {
 
-Controller::Controller(DWORD thread, HWND parent, HWND view)
+Controller::Controller(DWORD thread, HWND parent, HWND view, ICoreWebView2Environment* environment)
     : ComObject("ICoreWebView2Controller"), Bound("ICoreWebView2Controller", thread), m_parent(parent),
-      m_view(view), m_web_view(ComRef<WebView>::adopt(new WebView(thread, view))) {
+      m_view(view), m_web_view(ComRef<WebView>::adopt(new WebView(thread, view, environment))) {
     GetClientRect(view, &m_bounds);
     SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }

@@ -37,6 +37,8 @@ LRESULT CALLBACK view_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
     return DefWindowProcW(window, message, wparam, lparam);
 }
 
+} // namespace
+
 HWND create_view(HWND parent) {
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = view_procedure;
@@ -50,8 +52,6 @@ HWND create_view(HWND parent) {
                            parent, nullptr, this_module(), nullptr);
 }
 
-} // namespace
-
 Environment::Environment(DWORD thread)
     : ComObject("ICoreWebView2Environment"), Bound("ICoreWebView2Environment", thread) {}
 
@@ -64,7 +64,8 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
     if (!IsWindow(parent)) return call.result(E_INVALIDARG);
     ComRef<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> keep(handler);
     DWORD thread = m_thread;
-    bool posted = post_to_this_thread([keep, parent, thread] {
+    ComRef<ICoreWebView2Environment> self(this);
+    bool posted = post_to_this_thread([keep, parent, thread, self] {
         HRESULT outcome = S_OK;
         ComRef<Controller> controller;
         if (failing(L"controller")) {
@@ -75,7 +76,7 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
         } else if (HWND view = create_view(parent); view == nullptr) {
             outcome = HRESULT_FROM_WIN32(GetLastError());
         } else {
-            controller = ComRef<Controller>::adopt(new Controller(thread, parent, view));
+            controller = ComRef<Controller>::adopt(new Controller(thread, parent, view, self.get()));
         }
         Call("ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::Invoke", "callback")
             .hresult("errorCode", outcome)

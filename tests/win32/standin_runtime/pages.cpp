@@ -1,14 +1,17 @@
 #include "pages.hpp"
 
 #include "page_steps.hpp"
+#include "new_window.hpp"
 #include "posting.hpp"
 #include "runtime.hpp"
 
 #include <shlwapi.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace standin {
@@ -198,46 +201,6 @@ HRESULT Deferral::Complete() {
     return S_OK;
 }
 
-class NewWindowArgs final
-    : public ComObject<ICoreWebView2NewWindowRequestedEventArgs, IID_ICoreWebView2NewWindowRequestedEventArgs> {
-public:
-    explicit NewWindowArgs(std::wstring uri)
-        : ComObject("ICoreWebView2NewWindowRequestedEventArgs"), m_uri(std::move(uri)) {}
-    bool handled() const { return m_handled != FALSE; }
-
-    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
-        if (uri == nullptr) return E_POINTER;
-        *uri = task_string(m_uri.c_str());
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** window) override {
-        if (window == nullptr) return E_POINTER;
-        *window = nullptr;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE put_Handled(BOOL handled) override {
-        m_handled = handled;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_Handled(BOOL* handled) override {
-        if (handled == nullptr) return E_POINTER;
-        *handled = m_handled;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_IsUserInitiated(BOOL* value) override {
-        if (value == nullptr) return E_POINTER;
-        *value = TRUE;
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures**) override { return E_NOTIMPL; }
-
-private:
-    std::wstring m_uri;
-    BOOL m_handled = FALSE;
-};
-
 class Download final : public ComObject<ICoreWebView2DownloadOperation, IID_ICoreWebView2DownloadOperation> {
 public:
     explicit Download(std::wstring uri) : ComObject("ICoreWebView2DownloadOperation"), m_uri(std::move(uri)) {}
@@ -348,9 +311,7 @@ void play_request(WebView& view, int step, const std::vector<std::string>& parts
     args->handlers_returned();
 }
 
-void play_step(WebView& view, int step, const std::string& line) {
-    std::vector<std::string> parts = fields(line);
-    if (parts.empty()) return;
+void play_step(WebView& view, OpenedWindow* window, int step, const std::vector<std::string>& parts) {
     const std::string& kind = parts[0];
     std::wstring uri = parts.size() > 1 ? wide(parts[1]) : std::wstring();
     if (kind == "show") {
@@ -365,12 +326,6 @@ void play_step(WebView& view, int step, const std::string& line) {
         for (const auto& handler : view.events().handlers<ICoreWebView2NavigationStartingEventHandler>(event))
             handler->Invoke(&view, args.get());
         log_decision(kind, step, uri, args->cancelled());
-    } else if (kind == "window") {
-        auto args = ComRef<NewWindowArgs>::adopt(new NewWindowArgs(uri));
-        for (const auto& handler :
-             view.events().handlers<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested"))
-            handler->Invoke(&view, args.get());
-        log_decision(kind, step, uri, args->handled());
     } else if (kind == "permission") {
         play_permission(view, step, parts);
     } else if (kind == "fullscreen-button") {
@@ -381,7 +336,98 @@ void play_step(WebView& view, int step, const std::string& line) {
              view.events().handlers<ICoreWebView2DownloadStartingEventHandler>("DownloadStarting"))
             handler->Invoke(&view, args.get());
         log_decision(kind, step, uri, args->cancelled());
+    } else if (kind == "close") {
+        close_window(view, window, step);
     }
+}
+
+// window URI [OPTIONS]: "unprompted" (not the user's gesture), "size=WxH", "at=LxT".
+WindowRequest window_request(const std::vector<std::string>& parts) {
+    WindowRequest request;
+    request.uri = parts.size() > 1 ? wide(parts[1]) : std::wstring();
+    for (const std::string& option : parts.size() > 2 ? fields(parts[2], ',') : std::vector<std::string>()) {
+        auto pair = [&option](std::size_t from, UINT32& first, UINT32& second) {
+            std::size_t x = option.find('x', from);
+            first = static_cast<UINT32>(std::stoul(option.substr(from, x - from)));
+            second = static_cast<UINT32>(std::stoul(option.substr(x + 1)));
+        };
+        if (option == "unprompted") request.user_initiated = false;
+        if (option.starts_with("size=")) {
+            request.has_size = true;
+            pair(5, request.width, request.height);
+        }
+        if (option.starts_with("at=")) {
+            request.has_position = true;
+            pair(3, request.left, request.top);
+        }
+    }
+    return request;
+}
+
+// The steps, one a message, in order. A script that opened a window goes on
+// once the request is settled ("scripts are blocked until the deferral is
+// completed or new window is set"); a step in a window's page waits for
+// that window's first page.
+struct Play {
+    ComRef<WebView> page;
+    std::vector<std::string> lines;
+    std::size_t next = 0;
+    bool waiting = false;
+    // What each window step opened, by step.
+    std::map<int, std::shared_ptr<OpenedWindow>> windows;
+};
+
+// The play of this process: the first page's, as pages act once it shows.
+std::shared_ptr<Play>& the_play() {
+    static std::shared_ptr<Play> play;
+    return play;
+}
+
+void play_next(const std::shared_ptr<Play>& play);
+
+void post_next(const std::shared_ptr<Play>& play) {
+    post_to_this_thread([play] { play_next(play); });
+}
+
+void resume(const std::shared_ptr<Play>& play) {
+    if (std::exchange(play->waiting, false)) post_next(play);
+}
+
+void play_next(const std::shared_ptr<Play>& play) {
+    if (play->next >= play->lines.size()) return;
+    int step = static_cast<int>(play->next);
+    std::vector<std::string> parts = fields(play->lines[play->next]);
+    WebView* view = play->page.get();
+    OpenedWindow* window = nullptr;
+    // in STEP ...: in the page of the window that step opened.
+    if (parts.size() > 2 && parts[0] == "in") {
+        auto found = play->windows.find(std::stoi(parts[1]));
+        parts.erase(parts.begin(), parts.begin() + 2);
+        window = found != play->windows.end() ? found->second.get() : nullptr;
+        if (window == nullptr || window->kind == OpenedWindow::Kind::none) {
+            Call(parts[0], "play").arg("step", static_cast<long long>(step)).arg("noWindow", true).write();
+            ++play->next;
+            return post_next(play);
+        }
+        if (window->kind == OpenedWindow::Kind::pending || !window->navigated) {
+            play->waiting = true;
+            return;
+        }
+        view = window->view.get();
+    }
+    ++play->next;
+    if (parts.empty()) return post_next(play);
+    if (parts[0] == "window") {
+        auto opened = request_window(*view, step, window_request(parts), [play] { resume(play); });
+        play->windows[step] = opened;
+        if (opened->kind == OpenedWindow::Kind::pending) {
+            play->waiting = true;
+            return;
+        }
+    } else {
+        play_step(*view, window, step, parts);
+    }
+    post_next(play);
 }
 
 } // namespace
@@ -419,17 +465,17 @@ std::string read_stream(IStream* stream) {
 }
 
 void play_pages(WebView& view) {
+    if (the_play()) return;
     wchar_t path[MAX_PATH];
     DWORD length = GetEnvironmentVariableW(L"ORVELA_STANDIN_PLAY", path, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) return;
     std::ifstream script(path);
-    std::vector<std::string> lines;
+    auto play = std::make_shared<Play>();
+    play->page = ComRef<WebView>(&view);
     for (std::string line; std::getline(script, line);)
-        lines.push_back(line);
-    // One step a message, as pages act between the loop's other work.
-    ComRef<WebView> keep(&view);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        post_to_this_thread([keep, i, line = lines[i]] { play_step(*keep.get(), static_cast<int>(i), line); });
+        play->lines.push_back(line);
+    the_play() = play;
+    post_next(play);
 }
 
 } // namespace standin

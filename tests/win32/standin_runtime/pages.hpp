@@ -47,11 +47,16 @@ std::string read_stream(IStream* stream);
 //                                     OPTIONS, comma-separated: "unsized" (no
 //                                     length stated), "document" or "image" (what
 //                                     it loads; else a fetch)
-//   navigate URI | frame URI | window URI
-//                                     the page, a frame in it, or window.open
+//   navigate URI | frame URI          the page or a frame in it navigates
+//   window URI [OPTIONS]              window.open (new_window.hpp); OPTIONS,
+//                                     comma-separated: "unprompted", "size=WxH",
+//                                     "at=LxT"
 //   download URI                      a download the page starts
 //   permission KIND ORIGIN [user]     the page asks for a permission (page_steps.hpp)
 //   fullscreen-button                 a click in the view takes an element full screen
+//   close                             window.close()
+// A step prefixed "in STEP" plays in the page of the window that step opened.
+// Only the first view to show a page plays.
 void play_pages(WebView& view);
 
 } // namespace standin

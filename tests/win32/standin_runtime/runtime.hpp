@@ -4,6 +4,7 @@
 
 #include "com.hpp"
 
+#include <functional>
 #include <string>
 
 namespace standin {
@@ -79,7 +80,7 @@ private:
 
 class WebView final : public ComObject<ICoreWebView2_4, IID_ICoreWebView2_4>, private Bound {
 public:
-    WebView(DWORD thread, HWND view);
+    WebView(DWORD thread, HWND view, ICoreWebView2Environment* environment);
     // The controller closed: the view's window is gone.
     void detach();
     // What pages.cpp plays needs: the handlers, and the document's address.
@@ -94,6 +95,16 @@ public:
     // A page whose button takes an element full screen: a click in the view presses it.
     void add_full_screen_button() { m_full_screen_button = true; }
     bool has_full_screen_button() const { return m_full_screen_button; }
+    // What a page's new window needs of the view (new_window.cpp).
+    ICoreWebView2Environment* environment() const { return m_environment.get(); }
+    HWND view_window() const { return m_view; }
+    bool navigated() const { return m_navigations > 0; }
+    int scripts_added() const { return m_scripts; }
+    int scripts_completed() const { return m_scripts_completed; }
+    // Handed over as a page's new window: its contents are replaced.
+    void replace_contents();
+    // The runtime navigates the new window; `done` runs once NavigationStarting has been answered.
+    void navigate_new_window(const std::wstring& uri, std::function<void()> done);
 
     // ICoreWebView2 to ICoreWebView2_4 are one object.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
@@ -119,6 +130,7 @@ public:
     HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* value) override;
     HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override;
     HRESULT STDMETHODCALLTYPE OpenDevToolsWindow() override;
+    HRESULT STDMETHODCALLTYPE get_Environment(ICoreWebView2Environment** environment) override;
 
     STANDIN_EVENT(NavigationStarting, ICoreWebView2NavigationStartingEventHandler)
     STANDIN_EVENT(ContentLoading, ICoreWebView2ContentLoadingEventHandler)
@@ -143,7 +155,6 @@ public:
 
     STANDIN_UNIMPLEMENTED(NavigateWithWebResourceRequest, (ICoreWebView2WebResourceRequest*))
     STANDIN_UNIMPLEMENTED(get_CookieManager, (ICoreWebView2CookieManager**))
-    STANDIN_UNIMPLEMENTED(get_Environment, (ICoreWebView2Environment**))
     STANDIN_UNIMPLEMENTED(TrySuspend, (ICoreWebView2TrySuspendCompletedHandler*))
     STANDIN_UNIMPLEMENTED(Resume, ())
     STANDIN_UNIMPLEMENTED(get_IsSuspended, (BOOL*))
@@ -168,6 +179,7 @@ private:
     void close_dev_tools();
 
     HWND m_view;
+    ComRef<ICoreWebView2Environment> m_environment;
     ComRef<Settings> m_settings;
     HWND m_dev_tools = nullptr;
     BOOL m_full_screen = FALSE;
@@ -175,16 +187,18 @@ private:
     UINT64 m_navigations = 0;
     std::wstring m_source = L"about:blank";
     int m_scripts = 0;
+    int m_scripts_completed = 0;
     EventTable m_events;
 };
 
 class Controller final : public ComObject<ICoreWebView2Controller, IID_ICoreWebView2Controller>, private Bound {
 public:
-    Controller(DWORD thread, HWND parent, HWND view);
+    Controller(DWORD thread, HWND parent, HWND view, ICoreWebView2Environment* environment);
     // The controller of a view's window (view_input.cpp), null once closed.
     static Controller* of(HWND view);
     const EventTable& events() const { return m_events; }
     HWND parent() const { return m_parent; }
+    // The runtime's own hold of the view, for a window of its own (new_window.cpp).
     WebView& web_view() const { return *m_web_view.get(); }
 
     HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* visible) override;
@@ -237,6 +251,8 @@ private:
     EventTable m_events;
 };
 
+// The view's child window, filling `parent`'s client area.
+HWND create_view(HWND parent);
 // The version the stand-in reports, in the runtime's format.
 inline constexpr wchar_t browser_version[] = L"130.0.2849.80";
 // A copy the caller frees with CoTaskMemFree, as the runtime's strings are.

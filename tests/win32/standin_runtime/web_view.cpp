@@ -77,8 +77,8 @@ HRESULT NavigationStartingArgs::get_NavigationId(UINT64* id) {
     return call.result(S_OK);
 }
 
-WebView::WebView(DWORD thread, HWND view)
-    : ComObject("ICoreWebView2"), Bound("ICoreWebView2", thread), m_view(view) {
+WebView::WebView(DWORD thread, HWND view, ICoreWebView2Environment* environment)
+    : ComObject("ICoreWebView2"), Bound("ICoreWebView2", thread), m_view(view), m_environment(environment) {
     m_settings = ComRef<Settings>::adopt(new Settings(thread));
 }
 
@@ -177,6 +177,15 @@ HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptComplet
     return call.result(S_OK);
 }
 
+HRESULT WebView::get_Environment(ICoreWebView2Environment** environment) {
+    Call call(qualified("get_Environment"));
+    if (HRESULT refused = closed(call); FAILED(refused)) return refused;
+    if (environment == nullptr) return call.result(E_POINTER);
+    m_environment->AddRef();
+    *environment = m_environment.get();
+    return call.result(S_OK);
+}
+
 HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) {
     Call call(qualified("AddScriptToExecuteOnDocumentCreated"));
@@ -184,16 +193,18 @@ HRESULT WebView::AddScriptToExecuteOnDocumentCreated(
     if (HRESULT refused = closed(call); FAILED(refused)) return refused;
     if (script == nullptr) return call.result(E_INVALIDARG);
     std::wstring id = std::to_wstring(++m_scripts);
-    if (handler != nullptr) {
-        ComRef<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> keep(handler);
-        post_to_this_thread([keep, id] {
-            Call("ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::Invoke", "callback")
-                .hresult("errorCode", S_OK)
-                .arg("id", id.c_str())
-                .write();
-            keep->Invoke(S_OK, id.c_str());
-        });
-    }
+    // Taken as the handler learns of it: what a new window gets (put_NewWindow).
+    ComRef<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> keep(handler);
+    ComRef<WebView> self(this);
+    post_to_this_thread([self, keep, id] {
+        ++self->m_scripts_completed;
+        if (!keep) return;
+        Call("ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::Invoke", "callback")
+            .hresult("errorCode", S_OK)
+            .arg("id", id.c_str())
+            .write();
+        keep->Invoke(S_OK, id.c_str());
+    });
     return call.result(S_OK);
 }
 
