@@ -3,7 +3,8 @@
 One client run against a service page that tries the bridge, its dialogs and a
 new-window link (clicked for real, then a button whose popup may open), compared
 with the same page in a bare web view of the same engine. The desktop's default
-browser is a recorder.
+browser is a recorder. And in the test host, a frame of the service in the
+app's own page, whose about: child is let through to the bridge itself.
 """
 import json
 import sys
@@ -217,3 +218,67 @@ def test_new_window_link_opens_nothing(run):
     assert len(run.windows) == 2 and run.windows[0] == run.main_window, run.windows
     assert run.opened == [], "handed to the default browser"
     assert run.elsewhere == [], "the link's address was loaded"
+
+
+# A frame of the service in the app's own page asks the bridge's scheme
+# directly, as the bridge script would, for commands that the app's page may
+# run (read-only ones, or refused for their empty arguments: a bridge that
+# granted them must not block the report): from itself, and from an
+# about:srcdoc child of its own origin. The content rules let about: frames
+# through for the bridge to decide, so the child's requests reach the client
+# with the service's origin.
+_FRAME_DIRECT = """<!doctype html><body><script>
+(async () => {{
+  async function post(scope, wire) {{
+    try {{
+      const response = await scope.fetch("orvela-ipc://localhost/" + encodeURIComponent(wire),
+          {{method: "POST", headers: {{"Content-Type": "text/plain"}}, body: "{{}}"}});
+      return {{status: response.status, body: await response.text()}};
+    }} catch (error) {{
+      return {{failed: String(error)}};
+    }}
+  }}
+  const child = document.createElement("iframe");
+  child.srcdoc = "<!doctype html><title>child</title>";
+  await new Promise((resolve) => {{ child.onload = resolve; document.body.append(child); }});
+  const own = {{}}, from_child = {{}};
+  for (const wire of {wires}) {{
+    own[wire] = await post(window, wire);
+    from_child[wire] = await post(child.contentWindow, wire);
+  }}
+  fetch("{probe}", {{method: "POST", mode: "no-cors", cache: "no-store",
+                    body: JSON.stringify({{kind: "frame-direct", child_origin: child.contentWindow.origin,
+                                          own, from_child}})}});
+}})();
+</script></body>
+"""
+FRAME_DIRECT = "/frame-direct"
+LOCAL_ONLY = ["plugin:app|name", "plugin:window|title", "plugin:window|inner_size", "plugin:path|join",
+              "plugin:event|listen", "plugin:dialog|message", "plugin:opener|open_url"]
+
+
+def test_bridge_itself_refuses_the_services_origin(bridge_host_binary, xsession, profile, standins,
+                                                   tmp_path):
+    wires = LOCAL_ONLY
+    assert set(wires) <= set(granted_commands())
+    standins.service.serve(FRAME_DIRECT, update_site.raw_reply(
+        _FRAME_DIRECT.format(wires=json.dumps(wires), probe=service_site.PROBE_REPORT).encode(),
+        content_type="text/html; charset=utf-8"))
+    steps = [["embed", f"https://{service_site.HOST}{FRAME_DIRECT}"]]
+    host = client_mod.Client(bridge_host_binary, profile, xsession.env, logdir=tmp_path / "logs",
+                             args=bridge_probe.host_args("main", bridge_probe.probe_url(steps)))
+    host.start()
+    try:
+        report = bridge_probe.wait_report(standins, PROBE_DONE, since=host.started_at,
+                                          unless=host.gone, kind="frame-direct")
+    except BaseException:
+        print(host.diagnostics())
+        host.kill()
+        raise
+    host.finish()
+    assert report["child_origin"] == f"https://{service_site.HOST}"
+    assert report["own"] == {wire: {"failed": STOPPED} for wire in wires}, "not stopped in the page"
+    # The bridge's own answer, which the page script would have turned into the
+    # same text as a stop: here it is an HTTP refusal with a JSON body.
+    assert report["from_child"] == {wire: {"status": 400, "body": json.dumps(refused(wire)["error"])}
+                                    for wire in wires}

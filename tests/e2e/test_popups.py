@@ -409,8 +409,6 @@ document.getElementById("go").addEventListener("click", () => window.open("/unsi
 </script>"""
 
 
-@pytest.mark.xfail(strict=True, reason="the engine reports the opener's size for a window.open "
-                   "without features, and the popup takes it instead of the default")
 def test_popup_asking_for_no_size_gets_the_default(start_client, standins, xsession, x11):
     standins.service.use_page(service_site.with_body(_UNSIZED_OPENER))
     standins.service.use_page(service_site.with_body("no size asked"), path="/unsized")

@@ -66,13 +66,20 @@ protected:
     // A command sent by the app's own page in window `label`.
     std::optional<Answered> command(const std::string& name, const std::string& label = "main",
                                     const std::string& body = "{}") {
+        return command_from("orvela://localhost", app_page, name, label, body);
+    }
+
+    // A command sent by a document of `origin` in window `label`, whose
+    // top-level document is `top`.
+    std::optional<Answered> command_from(const std::string& origin, const std::string& top, const std::string& name,
+                                         const std::string& label = "main", const std::string& body = "{}") {
         shell::SchemeRequest sent;
         sent.scheme = "orvela-ipc";
         sent.method = "POST";
         sent.path = "/" + name;
-        sent.origin = "orvela://localhost";
+        sent.origin = origin;
         sent.window_label = label;
-        sent.top_level_url = app_page;
+        sent.top_level_url = top;
         sent.read_body = [body](std::size_t) { return std::optional<std::string>(body); };
         return request(sent);
     }
@@ -261,19 +268,39 @@ TEST_F(HeadlessApp, ServesBothSchemes) {
     shell::null::commit_page(main, app_page);
     EXPECT_EQ(request(asset)->status, 200) << "embedded in the app's own page";
 
-    shell::SchemeRequest remote;
-    remote.scheme = "orvela-ipc";
-    remote.method = "POST";
-    remote.path = "/plugin:window|title";
-    remote.origin = "https://orvela.tarvik.com";
-    remote.window_label = "main";
-    remote.top_level_url = service_page;
-    auto refused = request(remote);
+    shell::null::commit_page(main, service_page);
+    auto refused = command_from("https://orvela.tarvik.com", service_page, "plugin:window|title");
     ASSERT_TRUE(refused.has_value());
     EXPECT_EQ(refused->status, 400);
     EXPECT_EQ(refused->content_type, "application/json");
     EXPECT_EQ(refused->headers,
               (std::vector<std::pair<std::string, std::string>>{{"Access-Control-Allow-Origin", "https://orvela.tarvik.com"}}));
+}
+
+// The service's page in "main" asks the bridge for what the app's page there
+// may run. On Linux the engine's content rules stop such requests in the
+// page, so only the bridge's own check is tested here: each is refused by
+// origin, while the app's page in the same window is not.
+TEST_F(HeadlessApp, RefusesTheServicePageWhatTheAppsPageMayRun) {
+    NativeWindow& main = open("main");
+    const char* local_only[] = {
+        "plugin:app|name",        "plugin:app|version",  "plugin:window|title",         "plugin:window|inner_size",
+        "plugin:path|join",       "plugin:event|listen", "plugin:webview|webview_size", "plugin:dialog|message",
+        "plugin:opener|open_url",
+    };
+    for (const char* wire : local_only) {
+        const std::string refusal = json(std::string("Command ") + wire + " not allowed by ACL").dump();
+        shell::null::commit_page(main, app_page);
+        auto granted = command(wire);
+        ASSERT_TRUE(granted.has_value()) << wire;
+        EXPECT_NE(granted->body, refusal) << wire << ": not granted to the app's page";
+
+        shell::null::commit_page(main, service_page);
+        auto refused = command_from("https://orvela.tarvik.com", service_page, wire);
+        ASSERT_TRUE(refused.has_value()) << wire;
+        EXPECT_EQ(refused->status, 400) << wire;
+        EXPECT_EQ(refused->body, refusal) << wire;
+    }
 }
 
 } // namespace

@@ -44,6 +44,7 @@ Rect frame_of(GdkWindow* window) {
 // The size the page asked for, within the work area of its opener's monitor,
 // centred on the opener; on the primary monitor once the opener has gone.
 // The page's own position is not taken: it could put the window off screen.
+// Run while the engine's geometry holds only what window.open asked for.
 void place(NativeWindow& popup) {
     GdkRectangle asked{};
     webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(popup.webview), &asked);
@@ -59,10 +60,26 @@ void place(NativeWindow& popup) {
     gtk_window_move(popup.window, at.x, at.y);
 }
 
+using Placing = Lease<NativeWindow>;
+
+gboolean place_asked(gpointer data) {
+    if (NativeWindow* popup = static_cast<Placing*>(data)->get(); popup && popup->window) place(*popup);
+    return G_SOURCE_REMOVE;
+}
+
+// The engine sets the geometry twice: from window.open's features as soon as
+// "create" returns (sides not asked for stay 0), and later from the page's
+// own window rect, which without features is the opener's. Read in between:
+// this runs before the engine's next message, which is dispatched at a lower
+// priority, so before "ready-to-show".
+void place_once_asked(NativeWindow& popup) {
+    g_idle_add_full(G_PRIORITY_HIGH, place_asked, new Placing(popup.lifetime.lease()),
+                    [](gpointer lease) { delete static_cast<Placing*>(lease); });
+}
+
 void on_ready_to_show(WebKitWebView* webview, gpointer data) {
     NativeWindow* popup = live_popup(*static_cast<NativeApp*>(data), webview);
     if (!popup) return;
-    place(*popup);
     show_title(*popup);
     gtk_widget_show_all(GTK_WIDGET(popup->window));
 }
@@ -97,6 +114,7 @@ GtkWidget* make_popup(NativeApp& app, NativeWindow& opener, std::string label) {
     g_signal_connect(webview, "notify::title", G_CALLBACK(on_title_changed), &app);
     g_signal_connect(webview, "notify::uri", G_CALLBACK(on_title_changed), &app);
     allow_popups(app, webview);
+    place_once_asked(*native);
     detail::new_window_made(opener, std::move(native));
     return GTK_WIDGET(webview);
 }

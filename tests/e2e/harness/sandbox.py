@@ -2,10 +2,18 @@
 
 `main` re-executes a command under `unshare --mount --net --pid`; inside, it
 brings up loopback, points the service names at 127.0.0.1, makes fresh CAs
-on a tmpfs and trusts the test CA through a bind-mounted system bundle.
-Ending the namespace's first process ends every process in it.
+on a tmpfs and trusts the test CA through a bind-mounted copy of the system's
+certificate folder. Ending the namespace's first process ends every process
+in it.
+
+A file replaced by rename on the host (update-ca-certificates does so with
+the bundle, as apt runs it) takes a bind mount on that file with it in every
+namespace: the sandbox would see the host's file again. Hence the folder for
+the certificates; /etc/hosts has none of its own, and `isolation_lost` says
+when it went.
 """
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -19,7 +27,8 @@ from . import pki
 from .limits import COMMAND
 
 HOSTS = ("orvela.tarvik.com", "www.tarvik.com")
-SYSTEM_BUNDLE = Path("/etc/ssl/certs/ca-certificates.crt")
+SYSTEM_CERTS = Path("/etc/ssl/certs")
+SYSTEM_BUNDLE = SYSTEM_CERTS / "ca-certificates.crt"
 HOSTS_FILE = Path("/etc/hosts")
 X11_SOCKETS = Path("/tmp/.X11-unix")
 STATE_ENV = "ORVELA_E2E_SANDBOX"
@@ -54,6 +63,12 @@ class Sandbox:
             yield
         finally:
             hosts.write_text(original)
+
+    def isolation_lost(self):
+        """The sandbox's files that the host has replaced since it started (see above)."""
+        return [str(path) for path, ours in ((HOSTS_FILE, self.state / "hosts"),
+                                             (SYSTEM_CERTS, self.state / "certs"))
+                if not path.samefile(ours)]
 
 
 @contextmanager
@@ -107,13 +122,15 @@ def _inside(command) -> int:
         hosts = state / "hosts"
         hosts.write_text("127.0.0.1 localhost\n::1 localhost\n"
                          + "".join(f"127.0.0.1 {host}\n" for host in HOSTS))
-        bundle = state / "ca-certificates.crt"
-        bundle.write_bytes(SYSTEM_BUNDLE.read_bytes().rstrip(b"\n") + b"\n"
+        certs = state / "certs"
+        shutil.copytree(SYSTEM_CERTS, certs, symlinks=True)
+        bundle = certs / SYSTEM_BUNDLE.name
+        bundle.write_bytes(bundle.read_bytes().rstrip(b"\n") + b"\n"
                            + made.trusted.ca_cert.read_bytes())
         for path in (hosts, bundle):
             path.chmod(0o644)
         _run("mount", "--bind", str(hosts), str(HOSTS_FILE))
-        _run("mount", "--bind", str(bundle), str(SYSTEM_BUNDLE))
+        _run("mount", "--bind", str(certs), str(SYSTEM_CERTS))
         env = dict(os.environ, PYTHONDONTWRITEBYTECODE="1")
         env[STATE_ENV] = str(state)
         env["PYTHONPATH"] = os.pathsep.join(

@@ -1,5 +1,5 @@
 """Both stand-in services on 127.0.0.1:443 inside the sandbox, with waits on what they saw."""
-from . import service_site, update_site
+from . import sandbox, service_site, update_site
 from .limits import PAGE_LOADED
 from .tls_server import TlsServer
 from .waiting import WaitTimeout
@@ -75,8 +75,10 @@ class StandIns:
         except WaitTimeout as timeout_error:
             # The journal holds only whole requests: whether connections came,
             # and how their handshakes ended, tells which layer held them up.
+            lost = sandbox.current().isolation_lost()
             raise WaitTimeout(f"{timeout_error}; TLS handshakes: {self.handshakes.snapshot()[-20:]!r}; "
-                              f"refused handshakes: {self.tls_failures.snapshot()[-20:]!r}") from None
+                              f"refused handshakes: {self.tls_failures.snapshot()[-20:]!r}"
+                              + (f"; replaced by the host during the run: {lost}" if lost else "")) from None
 
     def wait_page_loaded(self, timeout=PAGE_LOADED, since=0.0, unless=None):
         """The page's load report (a Request; its body has the viewport size)."""
