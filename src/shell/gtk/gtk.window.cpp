@@ -10,6 +10,8 @@
 #include "shell/gtk/gtk.web_context.hpp"
 #include "shell/window.hpp"
 
+#include <memory>
+
 namespace shell::gtk {
 namespace {
 
@@ -46,6 +48,16 @@ void on_destroy(GtkWidget*, gpointer data) {
     detail::window_destroyed(*native); // deletes `native`
 }
 
+GtkBox* add_content(GtkWindow* window) {
+    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(window), content);
+    return GTK_BOX(content);
+}
+
+void place_webview(GtkBox* content, WebKitWebView* webview) {
+    gtk_box_pack_start(content, GTK_WIDGET(webview), TRUE, TRUE, 0);
+}
+
 } // namespace
 
 GtkWindow* new_toplevel(const NativeApp& app) {
@@ -56,10 +68,9 @@ GtkWindow* new_toplevel(const NativeApp& app) {
 }
 
 GtkBox* wrap_webview(GtkWindow* window, WebKitWebView* webview) {
-    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(content), GTK_WIDGET(webview), TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(window), content);
-    return GTK_BOX(content);
+    GtkBox* content = add_content(window);
+    place_webview(content, webview);
+    return content;
 }
 
 void forward_destroy(NativeWindow& native) {
@@ -128,9 +139,15 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
 
     auto content = gtk::make_content_manager(app.state);
     gtk::add_bridge_filter(app, content.get());
-    auto* webview = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
-                                                 "user-content-manager", content.get(), nullptr));
-    GtkBox* content_box = gtk::wrap_webview(window, webview);
+    // Out of the window, and held here, until its first page has been asked
+    // for: the engine paints a view realized before it has a page once more,
+    // and keeps a window-sized buffer for that frame while the view is shown.
+    std::shared_ptr<WebKitWebView> unplaced(
+        WEBKIT_WEB_VIEW(g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app.web_context.get(),
+                                                       "user-content-manager", content.get(), nullptr))),
+        g_object_unref);
+    WebKitWebView* webview = unplaced.get();
+    GtkBox* content_box = gtk::add_content(window);
     gtk::allow_popups(app, webview);
 
     if (d.maximized) gtk_window_maximize(window);
@@ -148,11 +165,16 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     gtk::report_navigations(*native);
     gtk::watch_downloads(*native);
     gtk::recover_dead_pages(*native);
-    // Shown empty until then, which is a moment at the first start.
-    gtk::after_bridge_rules(app, [window = native->lifetime.lease(), url = d.url.to_string(),
+    // Empty until then, which is a moment at the first start.
+    gtk::after_bridge_rules(app, [window = native->lifetime.lease(), unplaced, content_box, url = d.url.to_string(),
                                   when_view_exists = d.when_view_exists] {
-        if (!window.get()) return;
-        webkit_web_view_load_uri(window.get()->webview, url.c_str());
+        NativeWindow* shown = window.get();
+        if (!shown) return;
+        webkit_web_view_load_uri(shown->webview, url.c_str());
+        gtk::place_webview(content_box, shown->webview);
+        gtk_widget_show(GTK_WIDGET(shown->webview));
+        // The window had nothing to focus when it was shown.
+        if (!gtk_window_get_focus(shown->window)) gtk_widget_grab_focus(GTK_WIDGET(shown->webview));
         if (when_view_exists) when_view_exists();
     });
     return native;

@@ -21,7 +21,7 @@ struct NativeWindow {
     NativeApp& app;
     std::string label;
     GtkWindow* window = nullptr;                     // owned by GTK's list of toplevels; null once destroyed
-    WebKitWebView* webview = nullptr;                // owned by the window
+    WebKitWebView* webview = nullptr;                // owned by the window; before its first load, by that load
     std::unique_ptr<gtk::LoadErrorPage> load_errors; // null when the program has no error page
     std::unique_ptr<gtk::BrowserKeys> keys;          // null in windows that pages open
     std::unique_ptr<gtk::SiteBarView> site_bar;
