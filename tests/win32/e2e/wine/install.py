@@ -1,4 +1,5 @@
 """The programs under test, from the environment, and the client installed in a prefix."""
+import filecmp
 import os
 import shutil
 from pathlib import Path
@@ -25,6 +26,19 @@ def install(prefix, folder: str, loader: Path) -> Path:
     copy of the two files would be; returns the client's path on the Unix side."""
     target = prefix.drive_c / "Program Files" / folder
     target.mkdir(parents=True, exist_ok=True)
-    shutil.copyfile(file_from_env(CLIENT_ENV), target / CLIENT_NAME)
-    shutil.copyfile(loader, target / LOADER_NAME)
+    _put(file_from_env(CLIENT_ENV), target / CLIENT_NAME)
+    _put(loader, target / LOADER_NAME)
     return target / CLIENT_NAME
+
+
+def _put(source: Path, path: Path):
+    """`source` at `path`, never written in place: a start still running from
+    there keeps the file it has, as Windows keeps an image in use from being
+    written. Wine maps an image's page-aligned sections (its import table, its
+    data) from the file itself, and a truncation drops even the pages it wrote
+    since, so a copy over the file would undo the running start's imports."""
+    if path.is_file() and filecmp.cmp(source, path, shallow=False):
+        return
+    fresh = path.with_name(path.name + ".new")
+    shutil.copyfile(source, fresh)
+    os.replace(fresh, path)
