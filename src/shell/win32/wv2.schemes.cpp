@@ -53,10 +53,9 @@ std::optional<std::string> read_body(ICoreWebView2WebResourceRequest* request, s
     });
 }
 
-// What the runtime says about the request. It lets any page embed the app's
-// scheme, so what is not a document is judged by the shell.
-SchemeRequest describe(const detail::NativeWindow& window, ICoreWebView2WebResourceRequestedEventArgs* args,
-                       ICoreWebView2WebResourceRequest* raw, const Url& url) {
+// What the runtime says about the request. It lets any page frame or embed
+// the app's scheme, so the shell judges each request, whatever its kind.
+SchemeRequest describe(const detail::NativeWindow& window, ICoreWebView2WebResourceRequest* raw, const Url& url) {
     SchemeRequest request;
     request.scheme = url.scheme;
     LPWSTR method = nullptr;
@@ -76,8 +75,6 @@ SchemeRequest describe(const detail::NativeWindow& window, ICoreWebView2WebResou
     // The view's document, not the frame's: a frame is trusted no more than
     // the page around it.
     request.top_level_url = detail::native_page_url(window);
-    COREWEBVIEW2_WEB_RESOURCE_CONTEXT kind = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
-    request.embedded = FAILED(args->get_ResourceContext(&kind)) || kind != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
     request.read_body = [raw](std::size_t limit) { return read_body(raw, limit); };
     return request;
 }
@@ -96,7 +93,7 @@ void serve(detail::NativeWindow& window, ICoreWebView2WebResourceRequestedEventA
     auto pending = std::make_shared<Pending>(Pending{ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(args),
                                                      ComPtr<ICoreWebView2Environment>::share(window.environment.get()),
                                                      {}, false});
-    detail::scheme_requested(window.app.state, describe(window, args, raw, url), [pending](SchemeAnswer answer) {
+    detail::scheme_requested(window.app.state, describe(window, raw, url), [pending](SchemeAnswer answer) {
         respond(pending->environment.get(), pending->args.get(), answer);
         pending->answered = true;
         if (pending->deferral) pending->deferral->Complete();
