@@ -101,13 +101,24 @@ void serve(detail::NativeWindow& window, ICoreWebView2WebResourceRequestedEventA
     if (!pending->answered) args->GetDeferral(pending->deferral.out());
 }
 
+// Every request on the two schemes. The old call reaches only the main
+// frame and frames of its origin: a frame of another site would get no
+// answer at all, not the bridge's refusal.
+void add_filter(ICoreWebView2* webview, const std::wstring& uri) {
+    ComPtr<ICoreWebView2_22> current;
+    if (SUCCEEDED(webview->QueryInterface(IID_ICoreWebView2_22, reinterpret_cast<void**>(current.out()))))
+        current->AddWebResourceRequestedFilterWithRequestSourceKinds(
+            uri.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+    else
+        webview->AddWebResourceRequestedFilter(uri.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+}
+
 } // namespace
 
 void serve_schemes(detail::NativeWindow& window) {
     const BridgeNames& names = window.app.core.context.bridge;
     for (const std::string& scheme : {names.app_scheme, names.ipc_scheme})
-        window.webview->AddWebResourceRequestedFilter(widen(scheme + ":*").c_str(),
-                                                      COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+        add_filter(window.webview.get(), widen(scheme + ":*"));
     auto handler = ResourceRequested::make(
         [lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
             detail::NativeWindow* native = lease.get();
