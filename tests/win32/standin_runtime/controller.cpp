@@ -2,9 +2,9 @@
 
 namespace standin {
 
-Controller::Controller(DWORD thread, HWND parent, HWND view)
+Controller::Controller(DWORD thread, HWND parent, HWND view, CustomSchemes schemes)
     : ComObject("ICoreWebView2Controller"), Bound("ICoreWebView2Controller", thread), m_parent(parent),
-      m_view(view), m_web_view(ComRef<WebView>::adopt(new WebView(thread, view))) {
+      m_view(view), m_web_view(ComRef<WebView>::adopt(new WebView(thread, view, std::move(schemes)))) {
     GetClientRect(view, &m_bounds);
 }
 

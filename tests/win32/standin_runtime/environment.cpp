@@ -50,8 +50,8 @@ HWND create_view(HWND parent) {
 
 } // namespace
 
-Environment::Environment(DWORD thread)
-    : ComObject("ICoreWebView2Environment"), Bound("ICoreWebView2Environment", thread) {}
+Environment::Environment(DWORD thread, CustomSchemes schemes)
+    : ComObject("ICoreWebView2Environment"), Bound("ICoreWebView2Environment", thread), m_schemes(std::move(schemes)) {}
 
 HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
                                                   ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
@@ -62,7 +62,7 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
     if (!IsWindow(parent)) return call.result(E_INVALIDARG);
     ComRef<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> keep(handler);
     DWORD thread = m_thread;
-    bool posted = post_to_this_thread([keep, parent, thread] {
+    bool posted = post_to_this_thread([keep, parent, thread, schemes = m_schemes] {
         HRESULT outcome = S_OK;
         ComRef<Controller> controller;
         if (failing(L"controller")) {
@@ -73,7 +73,7 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
         } else if (HWND view = create_view(parent); view == nullptr) {
             outcome = HRESULT_FROM_WIN32(GetLastError());
         } else {
-            controller = ComRef<Controller>::adopt(new Controller(thread, parent, view));
+            controller = ComRef<Controller>::adopt(new Controller(thread, parent, view, schemes));
         }
         Call("ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::Invoke", "callback")
             .hresult("errorCode", outcome)
@@ -88,7 +88,7 @@ HRESULT Environment::get_BrowserVersionString(LPWSTR* version) {
     Call call(qualified("get_BrowserVersionString"));
     if (HRESULT refused = wrong_thread(call, m_thread); FAILED(refused)) return refused;
     if (version == nullptr) return call.result(E_POINTER);
-    *version = task_string(browser_version);
+    *version = task_string(browser_version());
     return call.result(S_OK);
 }
 

@@ -2,7 +2,8 @@
 // What pages do, played from a script the test writes: bridge requests and
 // requests for the app's pages, navigations, frames and windows they ask
 // for, and downloads. Each step's outcome is logged as a "play" entry; a
-// request's says whether the client read its body.
+// request's says whether the client read its body and whether the page may
+// read the answer.
 
 #include "com.hpp"
 
@@ -39,17 +40,18 @@ private:
 std::string read_stream(IStream* stream);
 
 // Plays $ORVELA_STANDIN_PLAY (a Windows path), one step a line, fields split
-// by tabs; nothing without it:
-//   show URI                          the view's document is now at URI and
-//                                     committed; no NavigationStarting is asked
-//   request METHOD URI ORIGIN BODY [OPTIONS]
-//                                     a request from the page (ORIGIN "-": none);
-//                                     OPTIONS, comma-separated: "unsized" (no
-//                                     length stated), "document" or "image" (what
-//                                     it loads; else a fetch)
-//   navigate URI | frame URI | window URI
-//                                     the page, a frame in it, or window.open
-//   download URI                      a download the page starts
+// by tabs, once the first page has committed; nothing without it:
+//   request METHOD URI FROM BODY [OPTIONS]
+//                         a request from the document at FROM ("-": the main
+//                         frame's); OPTIONS, comma-separated: "unsized" (a
+//                         streamed body), "document" or "image" (what it loads;
+//                         else a fetch), "shared-worker" or "service-worker"
+//                         (FROM is the worker's script)
+//   navigate URI          the main frame navigates, as a link would
+//   frame URI             a frame in the page navigates
+//   object URI            an <object> or <embed> loads a document: no navigation event
+//   window URI            window.open
+//   download URI          a download the page starts
 void play_pages(WebView& view);
 
 } // namespace standin
