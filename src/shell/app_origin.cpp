@@ -42,8 +42,8 @@ bool may_open_popup(const BridgeNames& names, std::size_t open_popups, std::stri
     return open_popups < max_open_popups && may_load(names, opener_url, target);
 }
 
-std::string_view judged_top_level(std::string_view page_url, std::string_view opener_url) {
-    return page_url.empty() ? opener_url : page_url;
+std::string_view judged_top_level(std::string_view page_url, std::string_view opened_by) {
+    return page_url.empty() ? opened_by : page_url;
 }
 
 } // namespace shell

@@ -29,8 +29,9 @@ bool may_open_popup(const BridgeNames& names, std::size_t open_popups, std::stri
                     std::string_view target);
 
 /// The address that a view's navigations are judged by: its top-level
-/// document's, or, for a window that a page opened and that shows nothing
-/// yet, its opener's page (`opener_url`, empty for the program's windows).
-std::string_view judged_top_level(std::string_view page_url, std::string_view opener_url);
+/// document's, or, for a window that shows nothing yet, that of whoever
+/// opened it (`opened_by`): the opener's page for a window a page opened,
+/// the window's home for the program's own.
+std::string_view judged_top_level(std::string_view page_url, std::string_view opened_by);
 
 } // namespace shell

@@ -52,10 +52,15 @@ void AppState::window_closed(std::string_view label) {
 
 bool AppState::may_navigate(const Window& window, std::string_view target) const {
     std::string page = native_page_url(window.native());
-    std::string opener_page;
-    if (const Window* opener = window.opener() ? find_window(*window.opener()) : nullptr)
-        opener_page = native_page_url(opener->native());
-    return may_load(core.context.bridge, judged_top_level(page, opener_page), target);
+    // Before its first document a window stands for whoever opened it: a
+    // page, or the program at the window's home.
+    std::string opened_by;
+    if (window.opener()) {
+        if (const Window* opener = find_window(*window.opener())) opened_by = native_page_url(opener->native());
+    } else if (window.home()) {
+        opened_by = window.home()->to_string();
+    }
+    return may_load(core.context.bridge, judged_top_level(page, opened_by), target);
 }
 
 bool AppState::may_open_popup(const Window& opener, std::string_view target) {

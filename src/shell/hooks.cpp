@@ -41,10 +41,10 @@ void serve_bridge(AppState& state, const SchemeRequest& request, SchemeAnswerSin
     }
 }
 
-// Documents were judged as their navigation started; what a page embeds
-// from the app's scheme is judged as a load into its window. Only the
-// target's scheme counts (may_load).
-bool may_embed(const AppState& state, const SchemeRequest& request) {
+// Whatever asks, a document, a frame or an image: the app's scheme serves a
+// window only while its top-level document is the app's own (may_load).
+// Navigation events are not the only guard, as not every frame raises them.
+bool may_serve_app(const AppState& state, const SchemeRequest& request) {
     const Window* window = state.find_window(request.window_label);
     return window && state.may_navigate(*window, request.scheme + ":" + request.path);
 }
@@ -119,7 +119,7 @@ void scheme_requested(AppState& state, const SchemeRequest& request, SchemeAnswe
     const Context& context = state.core.context;
     if (request.scheme == context.bridge.ipc_scheme) return serve_bridge(state, request, std::move(answer));
     if (request.scheme != context.bridge.app_scheme) return answer(refused_answer());
-    answer(request.embedded && !may_embed(state, request) ? refused_answer() : asset_answer(context, request.path));
+    answer(may_serve_app(state, request) ? asset_answer(context, request.path) : refused_answer());
 }
 
 void window_destroyed(NativeWindow& native) {

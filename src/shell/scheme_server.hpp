@@ -29,10 +29,6 @@ struct SchemeRequest {
     std::string window_label;
     /// The address of that window's top-level document; empty without one.
     std::string top_level_url;
-    /// An image, script or the like that a document embeds, from an engine
-    /// that lets any page embed the app's scheme: judged here as a load into
-    /// the window. False where the engine judged it (or navigations did).
-    bool embedded = false;
     /// Reads the body within a limit (bridge::BodyReader); may be empty.
     bridge::BodyReader read_body;
 };

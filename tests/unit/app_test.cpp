@@ -242,9 +242,11 @@ TEST_F(HeadlessApp, AnswersWindowCommandsFromTheBackendsRecords) {
     EXPECT_EQ(json::parse(missing->body), "window not found: nowhere");
 }
 
-// The app's scheme serves the packed pages with the content policy; what a
-// remote page embeds from it, where the engine lets it, is refused; bridge
-// answers are readable by the page's origin, refusals included.
+// The app's scheme serves the packed pages with the content policy, and
+// only to a window whose top-level document is the app's own: a document,
+// a frame or an image of it in another page is refused, whether or not a
+// navigation event came first. Bridge answers are readable by the page's
+// origin, refusals included.
 TEST_F(HeadlessApp, ServesBothSchemes) {
     NativeWindow& main = open("main");
     shell::null::commit_page(main, service_page);
@@ -253,20 +255,22 @@ TEST_F(HeadlessApp, ServesBothSchemes) {
     asset.scheme = "orvela";
     asset.method = "GET";
     asset.window_label = "main";
+    asset.top_level_url = service_page;
+    for (const char* path : {"", "/index.html", "/nothing-here.js"}) {
+        asset.path = path;
+        EXPECT_EQ(request(asset)->status, 403) << "in the service's page: " << path;
+    }
+
+    shell::null::commit_page(main, app_page);
+    asset.top_level_url = app_page;
+    asset.path = "";
     auto index = request(asset);
     ASSERT_TRUE(index.has_value());
     EXPECT_EQ(index->status, 200);
     EXPECT_EQ(index->content_type, "text/html; charset=utf-8");
     EXPECT_EQ(index->headers, (std::vector<std::pair<std::string, std::string>>{{"Content-Security-Policy", csp}}));
-
     asset.path = "/nothing-here.js";
     EXPECT_EQ(request(asset)->status, 404);
-
-    asset.path = "/index.html";
-    asset.embedded = true;
-    EXPECT_EQ(request(asset)->status, 403) << "embedded in the service's page";
-    shell::null::commit_page(main, app_page);
-    EXPECT_EQ(request(asset)->status, 200) << "embedded in the app's own page";
 
     shell::null::commit_page(main, service_page);
     auto refused = command_from("https://orvela.tarvik.com", service_page, "plugin:window|title");
@@ -301,6 +305,37 @@ TEST_F(HeadlessApp, RefusesTheServicePageWhatTheAppsPageMayRun) {
         EXPECT_EQ(refused->status, 400) << wire;
         EXPECT_EQ(refused->body, refusal) << wire;
     }
+}
+
+// Before its first document (a view that, as Windows' does, reports none
+// while its first navigation runs) a window is judged by whoever opened it:
+// the program at the window's home, or the page that opened it.
+TEST_F(HeadlessApp, ServesTheAppsFirstPageOnlyToWindowsOpenedForIt) {
+    NativeWindow& app_window = open("app", app_page);
+    NativeWindow& service_window = open("service");
+    NativeWindow& opener = open("opener", app_page);
+    NativeWindow* popup = click_and_open(opener, "orvela://localhost/index.html");
+    ASSERT_NE(popup, nullptr);
+    for (NativeWindow* blank : {&app_window, &service_window, popup})
+        blank->page_url.clear();
+
+    struct {
+        std::string label;
+        int status;
+    } cases[] = {{"app", 200}, {"service", 403}, {popup->label, 200}, {"nowhere", 403}};
+    for (const auto& c : cases) {
+        shell::SchemeRequest first;
+        first.scheme = "orvela";
+        first.method = "GET";
+        first.path = "/index.html";
+        first.window_label = c.label;
+        auto answered = request(first);
+        ASSERT_TRUE(answered.has_value()) << c.label;
+        EXPECT_EQ(answered->status, c.status) << "window: " << c.label;
+    }
+    // And its first navigation, as the program starts it.
+    EXPECT_TRUE(shell::detail::navigation_starting(app_window, app_page));
+    EXPECT_FALSE(shell::detail::navigation_starting(service_window, app_page));
 }
 
 } // namespace

@@ -53,10 +53,9 @@ std::optional<std::string> read_body(ICoreWebView2WebResourceRequest* request, s
     });
 }
 
-// What the runtime says about the request. It lets any page embed the app's
-// scheme, so what is not a document is judged by the shell.
-SchemeRequest describe(const detail::NativeWindow& window, ICoreWebView2WebResourceRequestedEventArgs* args,
-                       ICoreWebView2WebResourceRequest* raw, const Url& url) {
+// What the runtime says about the request. It lets any page frame or embed
+// the app's scheme, so the shell judges each request, whatever its kind.
+SchemeRequest describe(const detail::NativeWindow& window, ICoreWebView2WebResourceRequest* raw, const Url& url) {
     SchemeRequest request;
     request.scheme = url.scheme;
     LPWSTR method = nullptr;
@@ -76,8 +75,6 @@ SchemeRequest describe(const detail::NativeWindow& window, ICoreWebView2WebResou
     // The view's document, not the frame's: a frame is trusted no more than
     // the page around it.
     request.top_level_url = detail::native_page_url(window);
-    COREWEBVIEW2_WEB_RESOURCE_CONTEXT kind = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
-    request.embedded = FAILED(args->get_ResourceContext(&kind)) || kind != COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
     request.read_body = [raw](std::size_t limit) { return read_body(raw, limit); };
     return request;
 }
@@ -96,7 +93,7 @@ void serve(detail::NativeWindow& window, ICoreWebView2WebResourceRequestedEventA
     auto pending = std::make_shared<Pending>(Pending{ComPtr<ICoreWebView2WebResourceRequestedEventArgs>::share(args),
                                                      ComPtr<ICoreWebView2Environment>::share(window.environment.get()),
                                                      {}, false});
-    detail::scheme_requested(window.app.state, describe(window, args, raw, url), [pending](SchemeAnswer answer) {
+    detail::scheme_requested(window.app.state, describe(window, raw, url), [pending](SchemeAnswer answer) {
         respond(pending->environment.get(), pending->args.get(), answer);
         pending->answered = true;
         if (pending->deferral) pending->deferral->Complete();
@@ -104,13 +101,24 @@ void serve(detail::NativeWindow& window, ICoreWebView2WebResourceRequestedEventA
     if (!pending->answered) args->GetDeferral(pending->deferral.out());
 }
 
+// Every request on the two schemes. The old call reaches only the main
+// frame and frames of its origin: a frame of another site would get no
+// answer at all, not the bridge's refusal.
+void add_filter(ICoreWebView2* webview, const std::wstring& uri) {
+    ComPtr<ICoreWebView2_22> current;
+    if (SUCCEEDED(webview->QueryInterface(IID_ICoreWebView2_22, reinterpret_cast<void**>(current.out()))))
+        current->AddWebResourceRequestedFilterWithRequestSourceKinds(
+            uri.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL);
+    else
+        webview->AddWebResourceRequestedFilter(uri.c_str(), COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+}
+
 } // namespace
 
 void serve_schemes(detail::NativeWindow& window) {
     const BridgeNames& names = window.app.core.context.bridge;
     for (const std::string& scheme : {names.app_scheme, names.ipc_scheme})
-        window.webview->AddWebResourceRequestedFilter(widen(scheme + ":*").c_str(),
-                                                      COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
+        add_filter(window.webview.get(), widen(scheme + ":*"));
     auto handler = ResourceRequested::make(
         [lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
             detail::NativeWindow* native = lease.get();

@@ -42,13 +42,18 @@ class WineDesktop:
     def install_with_standin(self) -> Path:
         return self.install("standin", install_mod.file_from_env(install_mod.STANDIN_RUNTIME_ENV))
 
+    def install_host_with_standin(self) -> Path:
+        """The test host (tests/e2e/host), which opens a window at the address it is given."""
+        return install_mod.install(self.prefix, "standin-host",
+                                   install_mod.file_from_env(install_mod.STANDIN_RUNTIME_ENV), install_mod.HOST_ENV)
+
     def install_with_real_loader(self) -> Path:
         return self.install("real-loader", install_mod.file_from_env(install_mod.REAL_LOADER_ENV))
 
     def new_log(self, name) -> RuntimeLog:
         return RuntimeLog(self.root / "runtime" / f"{name}.jsonl")
 
-    def client(self, exe: Path, log: RuntimeLog | None = None, fail=(), env=None) -> Program:
+    def client(self, exe: Path, log: RuntimeLog | None = None, fail=(), env=None, args=()) -> Program:
         """A run of the client (not started); with `log`, the stand-in records its calls there."""
         extra = dict(env or {})
         if log is not None:
@@ -56,7 +61,7 @@ class WineDesktop:
             extra[LOG_ENV] = windows_path(log.path)
         if fail:
             extra[FAIL_ENV] = ",".join(fail)
-        return self.prefix.program([windows_path(exe)], self.root / "logs", env=extra,
+        return self.prefix.program([windows_path(exe), *args], self.root / "logs", env=extra,
                                    cwd=exe.parent)
 
     def keep_screenshot(self, name):

@@ -11,7 +11,7 @@ from urllib.parse import quote
 
 import pytest
 
-from harness import service_site
+from harness import bridge_probe, service_site
 from harness.desktop import user_input
 from harness.desktop.x11 import Rect
 from harness.limits import KEY_REACTION, PROBE_DONE, WINDOW_MAPPED, WM_REACTION
@@ -48,12 +48,12 @@ class Steps:
         self.lines.append("\t".join(fields))
 
 
-def start(wine_desktop, steps, path, name):
-    """A run of the client (not started) that plays `steps`, and the log it writes."""
+def start(wine_desktop, steps, path, name, exe=None, args=()):
+    """A run of the client, or of `exe` (not started), that plays `steps`, and the log it writes."""
     path.write_text("\n".join(steps.lines) + "\n")
     log = wine_desktop.new_log(name)
-    client = wine_desktop.client(wine_desktop.install_with_standin(), log,
-                                 env={PLAY_ENV: windows_path(path)})
+    client = wine_desktop.client(exe or wine_desktop.install_with_standin(), log,
+                                 env={PLAY_ENV: windows_path(path)}, args=args)
     return client, log
 
 
@@ -67,9 +67,10 @@ def outcomes(log, steps, client):
 def test_the_bridge_command_opens_devtools(wine_desktop, tmp_path):
     """DevTools are off for the user's keys, not for the command the app's page may run."""
     steps = Steps()
-    steps.add("show", "show", f"{APP}/")
-    steps.add("toggle", "request", "POST", BRIDGE + quote(TOGGLE_DEVTOOLS, safe=""), APP, "{}")
-    client, log = start(wine_desktop, steps, tmp_path / "devtools.tsv", "devtools")
+    steps.add("toggle", "request", "POST", BRIDGE + quote(TOGGLE_DEVTOOLS, safe=""), "-", "{}")
+    # The app's page is reached only by a window opened at it: the test host's.
+    client, log = start(wine_desktop, steps, tmp_path / "devtools.tsv", "devtools",
+                        wine_desktop.install_host_with_standin(), bridge_probe.host_args("main", f"{APP}/"))
     with client:
         wine_desktop.x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
         played = outcomes(log, steps, client)
@@ -100,7 +101,7 @@ def page(wine_desktop, tmp_path_factory):
         for kind in PERMISSION_KINDS:
             steps.add(("permission", kind, origin), "permission", kind, origin, "user")
     # The site bar, with its button, for the checks of focus and size.
-    steps.add("show other", "show", f"{OTHER}/")
+    steps.add("navigate other", "navigate", f"{OTHER}/")
     steps.add("fullscreen button", "fullscreen-button")
     client, log = start(wine_desktop, steps, tmp_path_factory.mktemp("play") / "page.tsv", "page")
     with client:

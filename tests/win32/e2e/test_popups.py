@@ -1,17 +1,19 @@
 """Windows that pages open, played by the stand-in runtime: the app's page
+(in the test host, tests/e2e/host, as only a window opened at it shows it)
 opens one of its own and asks for another without the user's gesture; the
 one it got opens another, and both close themselves; then the service's
-page asks for 20, of which 16
+page, in the client, asks for 20, of which 16
 open, each a window of the client's that refuses the bridge and downloads;
-one of them closes itself and another may open in its place. One start
-plays every step; the checks read the outcomes and the windows left."""
+one of them closes itself and another may open in its place. One start of
+each plays its steps; the checks read the outcomes and the windows left."""
 import json
+from contextlib import contextmanager
 from dataclasses import dataclass
 from urllib.parse import quote
 
 import pytest
 
-from harness import service_site
+from harness import bridge_probe, service_site
 from harness.limits import PROBE_DONE, WINDOW_CLOSED, WINDOW_MAPPED
 from harness.permission_catalog import refused
 from harness.waiting import wait_until
@@ -53,26 +55,30 @@ class Script:
         opts = list(options) + ([f"size={size[0]}x{size[1]}"] if size else [])
         self.add(name, "window", uri, ",".join(opts), within=within)
 
-    def invoke(self, name, origin, wire, within=None):
-        self.add(name, "request", "POST", BRIDGE + quote(wire, safe=""), origin, "{}", within=within)
+    def invoke(self, name, wire, within=None):
+        """A bridge request from the document of the page it plays in."""
+        self.add(name, "request", "POST", BRIDGE + quote(wire, safe=""), "-", "{}", within=within)
 
 
-def script():
+def app_script():
     s = Script()
-    s.add("show app", "show", f"{APP}/")
     s.window(("app", "popup"), f"{APP}/")
-    s.invoke(("app", "popup", NAME), APP, NAME, within=("app", "popup"))
-    s.invoke(("app", "main", NAME), APP, NAME)
+    s.invoke(("app", "popup", NAME), NAME, within=("app", "popup"))
+    s.invoke(("app", "main", NAME), NAME)
     s.window(("app", "unprompted"), f"{APP}/", None, "unprompted")
     s.window(("app", "nested"), f"{APP}/nested", within=("app", "popup"))
     s.add(("app", "nested", "close"), "close", within=("app", "nested"))
     s.add(("app", "close"), "close", within=("app", "popup"))
-    s.add("show service", "show", f"{SERVICE}/")
+    return s
+
+
+def service_script():
+    s = Script()
     for n in range(1, ASKED + 1):
         uri, size = popup(n)
         s.window(("service", n), uri, size)
     for n in range(1, ASKED + 1):
-        s.invoke(("bridge", n), SERVICE, NAME, within=("service", n))
+        s.invoke(("bridge", n), NAME, within=("service", n))
         s.add(("download", n), "download", f"{SERVICE}/files/report.pdf", within=("service", n))
     s.add(("close", 1), "close", within=("service", 1))
     s.window("after the close", f"{SERVICE}/popup?again")
@@ -91,26 +97,43 @@ class Played:
         return self.outcomes[name]
 
 
-@pytest.fixture(scope="module")
-def played(wine_desktop, tmp_path_factory):
-    s = script()
-    play = tmp_path_factory.mktemp("play") / "pages.tsv"
+@contextmanager
+def playing(wine_desktop, tmp_path_factory, name, s, closing, exe, args=()):
+    """`exe` running, with the stand-in having played `s` and the windows of
+    the steps `closing` gone."""
+    play = tmp_path_factory.mktemp("play") / f"{name}.tsv"
     play.write_text("\n".join(s.lines) + "\n")
-    log = wine_desktop.new_log("popups")
-    with wine_desktop.client(wine_desktop.install_with_standin(), log,
-                             env={PLAY_ENV: windows_path(play)}) as client:
+    log = wine_desktop.new_log(name)
+    with wine_desktop.client(exe, log, env={PLAY_ENV: windows_path(play)}, args=args) as client:
         wine_desktop.x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
         by_step = wait_until(lambda: (lambda p: p if len(p) == len(s.lines) else None)(log.played()),
-                             PROBE_DONE, "every step's outcome", unless=client.gone)
-        outcomes = {name: by_step.get(step) for name, step in s.names.items()}
+                             PROBE_DONE, f"every step's outcome ({name})", unless=client.gone)
+        outcomes = {step_name: by_step.get(step) for step_name, step in s.names.items()}
         main_hwnd = log.calls(CREATE_CONTROLLER)[0]["args"]["parentWindow"]
-        closed = {outcomes[name]["window"] for name in (("app", "popup"), ("app", "nested"), ("service", 1))}
+        closed = {outcomes[step_name]["window"] for step_name in closing}
         # The windows that closed themselves go; all else stays.
         shown = wait_until(lambda: (lambda w: w if not closed & w.keys() else None)(
             {w.hwnd: w for w in win32.windows(wine_desktop.prefix)}),
-            WINDOW_CLOSED, "the closed popups gone", unless=client.gone)
+            WINDOW_CLOSED, f"the closed popups gone ({name})", unless=client.gone)
         yield Played(outcomes, log, shown[main_hwnd], shown)
-        assert not client.gone(), "the client ended while pages played"
+        assert not client.gone(), f"the client ended while pages played ({name})"
+
+
+@pytest.fixture(scope="module")
+def app_played(wine_desktop, tmp_path_factory):
+    """The test host's window at the app's page; ended."""
+    with playing(wine_desktop, tmp_path_factory, "popups-app", app_script(), (("app", "popup"), ("app", "nested")),
+                 wine_desktop.install_host_with_standin(), bridge_probe.host_args("main", f"{APP}/")) as outcomes:
+        pass
+    return outcomes
+
+
+@pytest.fixture(scope="module")
+def played(wine_desktop, tmp_path_factory, app_played):
+    """The client at the service, started once the host has ended."""
+    with playing(wine_desktop, tmp_path_factory, "popups", service_script(), (("service", 1),),
+                 wine_desktop.install_with_standin()) as outcomes:
+        yield outcomes
 
 
 def answer(outcome):
@@ -149,42 +172,45 @@ def test_each_popup_refuses_the_bridge_and_downloads(played, n):
     assert played[("download", n)]["cancelled"] is True
 
 
-def test_the_apps_page_in_a_popup_is_refused_what_main_may_run(played):
-    assert opened(played, ("app", "popup")) == ("client", False)
-    assert answer(played[("app", "main", NAME)]) == (200, "TarvikOrvela2.0")
-    assert answer(played[("app", "popup", NAME)]) == (400, refused(NAME)["error"])
+def test_the_apps_page_in_a_popup_is_refused_what_main_may_run(app_played):
+    assert opened(app_played, ("app", "popup")) == ("client", False)
+    assert answer(app_played[("app", "main", NAME)]) == (200, "TarvikOrvela2.0")
+    assert answer(app_played[("app", "popup", NAME)]) == (400, refused(NAME)["error"])
 
 
-def test_a_window_not_asked_by_the_users_gesture_opens_nothing(played):
-    assert opened(played, ("app", "unprompted")) == ("none", True)
+def test_a_window_not_asked_by_the_users_gesture_opens_nothing(app_played):
+    assert opened(app_played, ("app", "unprompted")) == ("none", True)
 
 
-def test_a_popup_may_open_one_of_its_own(played):
-    assert opened(played, ("app", "nested")) == ("client", False)
+def test_a_popup_may_open_one_of_its_own(app_played):
+    assert opened(app_played, ("app", "nested")) == ("client", False)
 
 
-def test_every_popup_gets_the_page_scripts_before_its_view_is_handed_over(played):
+# The app's two in the host; the service's 16 and the one after a close in the client.
+@pytest.mark.parametrize("which, count", [("app_played", 2), ("played", OPEN_AT_ONCE + 1)])
+def test_every_popup_gets_the_page_scripts_before_its_view_is_handed_over(request, which, count):
+    run = request.getfixturevalue(which)
     # The main window's, added before its first page.
-    first_page = played.log.calls(NAVIGATE)[0]["seq"]
-    scripts = len([c for c in played.log.calls(ADD_SCRIPT) if c["seq"] < first_page])
-    handed = played.log.calls(PUT_NEW_WINDOW)
-    # The app's two, the service's 16 and the one after a close.
-    assert len(handed) == OPEN_AT_ONCE + 3
+    first_page = run.log.calls(NAVIGATE)[0]["seq"]
+    scripts = len([c for c in run.log.calls(ADD_SCRIPT) if c["seq"] < first_page])
+    handed = run.log.calls(PUT_NEW_WINDOW)
+    assert len(handed) == count
     for call in handed:
         assert call["result"] == S_OK
         assert call["args"]["scriptsApplied"] == call["args"]["scriptsAdded"] == scripts > 0
 
 
 @pytest.mark.parametrize("name", [("app", "nested", "close"), ("app", "close"), ("close", 1)])
-def test_a_popup_closes_itself(played, name):
-    assert played[name]["handlers"] == 1
+def test_a_popup_closes_itself(app_played, played, name):
+    assert (app_played.outcomes.get(name) or played[name])["handlers"] == 1
     # Its window went (the fixture waited for it), and the shell forgot it.
     assert played["after the close"]["opened"] == "client"
     assert played["over the limit again"]["opened"] == "none"
 
 
-def test_the_runtime_opens_no_window_of_its_own(played):
-    assert [n for n, o in played.outcomes.items() if o and o.get("opened") == "runtime"] == []
+def test_the_runtime_opens_no_window_of_its_own(app_played, played):
+    for run in (app_played, played):
+        assert [n for n, o in run.outcomes.items() if o and o.get("opened") == "runtime"] == []
     assert [w for w in played.windows.values() if w.cls == RUNTIME_POPUP_CLASS] == []
     # What is left: the main window and the popups still open.
     assert len(played.windows) == 1 + OPEN_AT_ONCE

@@ -2,9 +2,10 @@
 
 namespace standin {
 
-Controller::Controller(DWORD thread, HWND parent, HWND view, ICoreWebView2Environment* environment)
+Controller::Controller(DWORD thread, HWND parent, HWND view, ICoreWebView2Environment* environment,
+                       CustomSchemes schemes)
     : ComObject("ICoreWebView2Controller"), Bound("ICoreWebView2Controller", thread), m_parent(parent),
-      m_view(view), m_web_view(ComRef<WebView>::adopt(new WebView(thread, view, environment))) {
+      m_view(view), m_web_view(ComRef<WebView>::adopt(new WebView(thread, view, environment, std::move(schemes)))) {
     GetClientRect(view, &m_bounds);
     SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }

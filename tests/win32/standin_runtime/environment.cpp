@@ -52,8 +52,8 @@ HWND create_view(HWND parent) {
                            parent, nullptr, this_module(), nullptr);
 }
 
-Environment::Environment(DWORD thread)
-    : ComObject("ICoreWebView2Environment"), Bound("ICoreWebView2Environment", thread) {}
+Environment::Environment(DWORD thread, CustomSchemes schemes)
+    : ComObject("ICoreWebView2Environment"), Bound("ICoreWebView2Environment", thread), m_schemes(std::move(schemes)) {}
 
 HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
                                                   ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
@@ -65,7 +65,7 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
     ComRef<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> keep(handler);
     DWORD thread = m_thread;
     ComRef<ICoreWebView2Environment> self(this);
-    bool posted = post_to_this_thread([keep, parent, thread, self] {
+    bool posted = post_to_this_thread([keep, parent, thread, self, schemes = m_schemes] {
         HRESULT outcome = S_OK;
         ComRef<Controller> controller;
         if (failing(L"controller")) {
@@ -76,7 +76,7 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
         } else if (HWND view = create_view(parent); view == nullptr) {
             outcome = HRESULT_FROM_WIN32(GetLastError());
         } else {
-            controller = ComRef<Controller>::adopt(new Controller(thread, parent, view, self.get()));
+            controller = ComRef<Controller>::adopt(new Controller(thread, parent, view, self.get(), schemes));
         }
         Call("ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::Invoke", "callback")
             .hresult("errorCode", outcome)
@@ -91,7 +91,7 @@ HRESULT Environment::get_BrowserVersionString(LPWSTR* version) {
     Call call(qualified("get_BrowserVersionString"));
     if (HRESULT refused = wrong_thread(call, m_thread); FAILED(refused)) return refused;
     if (version == nullptr) return call.result(E_POINTER);
-    *version = task_string(browser_version);
+    *version = task_string(browser_version());
     return call.result(S_OK);
 }
 

@@ -78,16 +78,17 @@ HRESULT apartment_error() {
     return S_OK;
 }
 
-HRESULT create_environment(Call& call, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+HRESULT create_environment(Call& call, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler,
+                           standin::CustomSchemes schemes) {
     if (HRESULT error = apartment_error(); FAILED(error)) return call.result(error);
     if (handler == nullptr) return call.result(E_POINTER);
     ComRef<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
     DWORD thread = GetCurrentThreadId();
-    bool posted = standin::post_to_this_thread([keep, thread] {
+    bool posted = standin::post_to_this_thread([keep, thread, schemes = std::move(schemes)] {
         // The runtime's answer when the user-data folder cannot be used.
         HRESULT outcome = standin::failing(L"environment") ? E_ACCESSDENIED : S_OK;
         ComRef<standin::Environment> environment;
-        if (SUCCEEDED(outcome)) environment = ComRef<standin::Environment>::adopt(new standin::Environment(thread));
+        if (SUCCEEDED(outcome)) environment = ComRef<standin::Environment>::adopt(new standin::Environment(thread, schemes));
         Call("ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::Invoke", "callback")
             .hresult("errorCode", outcome)
             .arg("environment", static_cast<bool>(environment))
@@ -99,7 +100,7 @@ HRESULT create_environment(Call& call, ICoreWebView2CreateCoreWebView2Environmen
 
 HRESULT version_string(Call& call, LPWSTR* version) {
     if (version == nullptr) return call.result(E_POINTER);
-    *version = standin::task_string(standin::browser_version);
+    *version = standin::task_string(standin::browser_version());
     return call.result(*version != nullptr ? S_OK : E_OUTOFMEMORY);
 }
 
@@ -123,12 +124,12 @@ STDAPI CreateCoreWebView2EnvironmentWithOptions(PCWSTR browserExecutableFolder, 
     Call call("CreateCoreWebView2EnvironmentWithOptions");
     call.arg("browserExecutableFolder", browserExecutableFolder).arg("userDataFolder", userDataFolder);
     log_options(call, environmentOptions);
-    return create_environment(call, handler);
+    return create_environment(call, handler, standin::custom_schemes(environmentOptions));
 }
 
 STDAPI CreateCoreWebView2Environment(ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
     Call call("CreateCoreWebView2Environment");
-    return create_environment(call, handler);
+    return create_environment(call, handler, {});
 }
 
 STDAPI GetAvailableCoreWebView2BrowserVersionString(PCWSTR browserExecutableFolder, LPWSTR* versionInfo) {

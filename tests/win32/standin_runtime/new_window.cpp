@@ -73,8 +73,8 @@ LRESULT CALLBACK popup_procedure(HWND window, UINT message, WPARAM wparam, LPARA
 // "If this is FALSE and no NewWindow is set, the WebView opens a popup
 // window": a top-level window of the runtime's, which none of the client's
 // handlers reach.
-void open_own_window(const std::shared_ptr<OpenedWindow>& opened, ICoreWebView2Environment* environment,
-                     const WindowRequest& request, std::function<void()> changed) {
+void open_own_window(const std::shared_ptr<OpenedWindow>& opened, const WebView& opener, const WindowRequest& request,
+                     std::function<void()> changed) {
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = popup_procedure;
     window_class.hInstance = this_module();
@@ -96,7 +96,9 @@ void open_own_window(const std::shared_ptr<OpenedWindow>& opened, ICoreWebView2E
         return;
     }
     auto* own = new OwnWindow{
-        ComRef<Controller>::adopt(new Controller(GetCurrentThreadId(), window, view, environment)), opened};
+        ComRef<Controller>::adopt(
+                          new Controller(GetCurrentThreadId(), window, view, opener.environment(), opener.schemes())),
+                      opened};
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(own));
     opened->kind = OpenedWindow::Kind::runtime;
     opened->view = ComRef<WebView>(&own->controller->web_view());
@@ -250,7 +252,7 @@ void NewWindowArgs::settle() {
         // WindowProxy is for an testing window object and no window loads."
         m_opened->kind = OpenedWindow::Kind::none;
     } else {
-        open_own_window(m_opened, m_opener->environment(), m_request, m_changed);
+        open_own_window(m_opened, *m_opener.get(), m_request, m_changed);
     }
     Call("window", "play")
         .arg("step", static_cast<long long>(m_step))
@@ -323,8 +325,7 @@ void WebView::replace_contents() {
 void WebView::navigate_new_window(const std::wstring& uri, std::function<void()> done) {
     ComRef<WebView> self(this);
     post_to_this_thread([self, uri, done = std::move(done)] {
-        self->start_navigation(uri);
-        done();
+        self->start_navigation(uri, [done](const NavigationEnd&) { done(); });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "page_steps.hpp"
 #include "new_window.hpp"
 #include "posting.hpp"
+#include "resources.hpp"
 #include "runtime.hpp"
 
 #include <shlwapi.h>
@@ -27,180 +28,6 @@ std::wstring wide(const std::string& text) {
 
 // The methods of page objects are the client's to call from its handlers;
 // they need no log of their own, only the step's outcome does.
-class RequestHeaders final : public ComObject<ICoreWebView2HttpRequestHeaders, IID_ICoreWebView2HttpRequestHeaders> {
-public:
-    explicit RequestHeaders(std::vector<std::pair<std::wstring, std::wstring>> headers)
-        : ComObject("ICoreWebView2HttpRequestHeaders"), m_headers(std::move(headers)) {}
-
-    HRESULT STDMETHODCALLTYPE GetHeader(LPCWSTR name, LPWSTR* value) override {
-        if (name == nullptr || value == nullptr) return E_POINTER;
-        for (const auto& [key, text] : m_headers) {
-            if (_wcsicmp(key.c_str(), name) == 0) {
-                *value = task_string(text.c_str());
-                return S_OK;
-            }
-        }
-        *value = nullptr;
-        return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
-    }
-    HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* value) override {
-        if (name == nullptr || value == nullptr) return E_POINTER;
-        *value = FALSE;
-        for (const auto& header : m_headers) {
-            if (_wcsicmp(header.first.c_str(), name) == 0) *value = TRUE;
-        }
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR, ICoreWebView2HttpHeadersCollectionIterator**) override {
-        return E_NOTIMPL;
-    }
-    HRESULT STDMETHODCALLTYPE SetHeader(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE RemoveHeader(LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator**) override { return E_NOTIMPL; }
-
-private:
-    std::vector<std::pair<std::wstring, std::wstring>> m_headers;
-};
-
-class Request final : public ComObject<ICoreWebView2WebResourceRequest, IID_ICoreWebView2WebResourceRequest> {
-public:
-    Request(std::wstring method, std::wstring uri, std::string body, ComRef<RequestHeaders> headers)
-        : ComObject("ICoreWebView2WebResourceRequest"), m_method(std::move(method)), m_uri(std::move(uri)),
-          m_body(std::move(body)), m_headers(std::move(headers)) {}
-
-    HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override { return text(m_uri, uri); }
-    HRESULT STDMETHODCALLTYPE put_Uri(LPCWSTR) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_Method(LPWSTR* method) override { return text(m_method, method); }
-    HRESULT STDMETHODCALLTYPE put_Method(LPCWSTR) override { return E_NOTIMPL; }
-    bool body_read() const { return m_body_read; }
-
-    HRESULT STDMETHODCALLTYPE get_Content(IStream** content) override {
-        if (content == nullptr) return E_POINTER;
-        m_body_read = true;
-        *content = m_body.empty() ? nullptr
-                                  : SHCreateMemStream(reinterpret_cast<const BYTE*>(m_body.data()),
-                                                      static_cast<UINT>(m_body.size()));
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override {
-        if (headers == nullptr) return E_POINTER;
-        m_headers->AddRef();
-        *headers = m_headers.get();
-        return S_OK;
-    }
-
-private:
-    static HRESULT text(const std::wstring& value, LPWSTR* out) {
-        if (out == nullptr) return E_POINTER;
-        *out = task_string(value.c_str());
-        return S_OK;
-    }
-    std::wstring m_method;
-    std::wstring m_uri;
-    std::string m_body;
-    ComRef<RequestHeaders> m_headers;
-    bool m_body_read = false;
-};
-
-// Logs the step once it is answered: when its handlers return, or when the
-// last deferral completes.
-class Outcome {
-public:
-    Outcome(int step, std::wstring uri) : m_step(step), m_uri(std::move(uri)) {}
-    void finish(const Request& request, ICoreWebView2WebResourceResponse* response) {
-        if (m_done) return;
-        m_done = true;
-        Call call("request", "play");
-        call.arg("step", static_cast<long long>(m_step)).arg("uri", m_uri.c_str()).arg("bodyRead", request.body_read());
-        if (response == nullptr) {
-            call.arg("status", static_cast<long long>(0));
-        } else {
-            auto* ours = static_cast<Response*>(response);
-            call.arg("status", static_cast<long long>(ours->status()))
-                .arg("headers", ours->headers().c_str())
-                .arg("body", std::string_view(ours->body()));
-        }
-        call.write();
-    }
-
-private:
-    int m_step;
-    std::wstring m_uri;
-    bool m_done = false;
-};
-
-class ResourceArgs;
-
-class Deferral final : public ComObject<ICoreWebView2Deferral, IID_ICoreWebView2Deferral> {
-public:
-    explicit Deferral(ResourceArgs* args);
-    HRESULT STDMETHODCALLTYPE Complete() override;
-
-private:
-    ComRef<ResourceArgs> m_args;
-};
-
-class ResourceArgs final
-    : public ComObject<ICoreWebView2WebResourceRequestedEventArgs, IID_ICoreWebView2WebResourceRequestedEventArgs> {
-public:
-    ResourceArgs(ComRef<Request> request, std::shared_ptr<Outcome> outcome, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context)
-        : ComObject("ICoreWebView2WebResourceRequestedEventArgs"), m_request(std::move(request)),
-          m_outcome(std::move(outcome)), m_context(context) {}
-    void handlers_returned() {
-        m_returned = true;
-        if (m_deferrals == 0) m_outcome->finish(*m_request.get(), m_response.get());
-    }
-    void deferral_completed() {
-        if (--m_deferrals == 0 && m_returned) m_outcome->finish(*m_request.get(), m_response.get());
-    }
-
-    HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
-        if (request == nullptr) return E_POINTER;
-        m_request->AddRef();
-        *request = m_request.get();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) override {
-        if (response == nullptr) return E_POINTER;
-        *response = m_response.get();
-        if (*response != nullptr) (*response)->AddRef();
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
-        m_response = ComRef<ICoreWebView2WebResourceResponse>(response);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
-        if (deferral == nullptr) return E_POINTER;
-        ++m_deferrals;
-        *deferral = new Deferral(this);
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override {
-        if (context == nullptr) return E_POINTER;
-        *context = m_context;
-        return S_OK;
-    }
-
-private:
-    ComRef<Request> m_request;
-    std::shared_ptr<Outcome> m_outcome;
-    ComRef<ICoreWebView2WebResourceResponse> m_response;
-    COREWEBVIEW2_WEB_RESOURCE_CONTEXT m_context;
-    int m_deferrals = 0;
-    bool m_returned = false;
-};
-
-Deferral::Deferral(ResourceArgs* args) : ComObject("ICoreWebView2Deferral"), m_args(args) {}
-
-HRESULT Deferral::Complete() {
-    if (!m_args) return HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
-    m_args->deferral_completed();
-    m_args = ComRef<ResourceArgs>();
-    return S_OK;
-}
-
 class Download final : public ComObject<ICoreWebView2DownloadOperation, IID_ICoreWebView2DownloadOperation> {
 public:
     explicit Download(std::wstring uri) : ComObject("ICoreWebView2DownloadOperation"), m_uri(std::move(uri)) {}
@@ -288,44 +115,81 @@ void log_decision(const std::string& kind, int step, const std::wstring& uri, bo
         .write();
 }
 
+// A document's end, as a frame or the main frame meets it.
+void log_document(const std::string& kind, int step, const std::wstring& uri, bool cancelled, int status) {
+    Call(kind, "play")
+        .arg("step", static_cast<long long>(step))
+        .arg("uri", uri.c_str())
+        .arg("cancelled", cancelled)
+        .arg("status", static_cast<long long>(status))
+        .write();
+}
+
+void log_request(int step, const std::wstring& uri, const RequestEnd& end) {
+    Call call("request", "play");
+    call.arg("step", static_cast<long long>(step)).arg("uri", uri.c_str());
+    if (!end.refused.empty()) call.arg("refused", std::string_view(end.refused));
+    call.arg("origin", end.origin.empty() ? nullptr : end.origin.c_str())
+        .arg("bodyRead", end.body_read)
+        .arg("status", static_cast<long long>(end.status))
+        .arg("headers", end.headers.c_str())
+        .arg("body", std::string_view(end.body))
+        .arg("readable", end.readable);
+    call.write();
+}
+
+// A frame's document, or an <object>'s, which the frame itself requests.
+void load_document(WebView& view, int step, const std::string& kind, const std::wstring& uri) {
+    PageRequest document;
+    document.uri = uri;
+    document.from = uri;
+    document.context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
+    send_request(view, document, [kind, step, uri](const RequestEnd& end) {
+        bool web = uri.rfind(L"https:", 0) == 0 || uri.rfind(L"http:", 0) == 0;
+        log_document(kind, step, uri, false, end.refused.empty() ? end.status : (web ? 200 : 0));
+    });
+}
+
 void play_request(WebView& view, int step, const std::vector<std::string>& parts) {
     if (parts.size() < 4) return;
-    std::wstring uri = wide(parts[2]);
-    std::vector<std::pair<std::wstring, std::wstring>> headers;
-    std::string body = parts.size() > 4 ? parts[4] : std::string();
-    if (parts[3] != "-") headers.emplace_back(L"Origin", wide(parts[3]));
-    bool unsized = false;
-    auto context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_FETCH;
+    PageRequest request;
+    request.method = wide(parts[1]);
+    request.uri = wide(parts[2]);
+    if (parts[3] != "-") request.from = wide(parts[3]);
+    request.body = parts.size() > 4 ? parts[4] : std::string();
     for (const std::string& option : parts.size() > 5 ? fields(parts[5], ',') : std::vector<std::string>()) {
-        if (option == "unsized") unsized = true;
-        if (option == "document") context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
-        if (option == "image") context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE;
+        if (option == "unsized") request.unsized = true;
+        if (option == "document") request.context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_DOCUMENT;
+        if (option == "image") request.context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_IMAGE;
+        if (option == "shared-worker") request.source = COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SHARED_WORKER;
+        if (option == "service-worker") request.source = COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_SERVICE_WORKER;
     }
-    if (!body.empty() && !unsized) headers.emplace_back(L"Content-Length", std::to_wstring(body.size()));
-    auto request = ComRef<Request>::adopt(
-        new Request(wide(parts[1]), uri, body, ComRef<RequestHeaders>::adopt(new RequestHeaders(headers))));
-    auto args = ComRef<ResourceArgs>::adopt(new ResourceArgs(request, std::make_shared<Outcome>(step, uri), context));
-    for (const auto& handler :
-         view.events().handlers<ICoreWebView2WebResourceRequestedEventHandler>("WebResourceRequested"))
-        handler->Invoke(&view, args.get());
-    args->handlers_returned();
+    send_request(view, request, [step, uri = request.uri](const RequestEnd& end) { log_request(step, uri, end); });
 }
 
 void play_step(WebView& view, OpenedWindow* window, int step, const std::vector<std::string>& parts) {
     const std::string& kind = parts[0];
     std::wstring uri = parts.size() > 1 ? wide(parts[1]) : std::wstring();
-    if (kind == "show") {
-        view.show(uri);
-        Call(kind, "play").arg("step", static_cast<long long>(step)).arg("uri", uri.c_str()).write();
-    } else if (kind == "request") {
+    if (kind == "request") {
         play_request(view, step, parts);
-    } else if (kind == "navigate" || kind == "frame") {
+    } else if (kind == "navigate") {
+        view.start_navigation(uri, [step, uri](const NavigationEnd& end) {
+            log_document("navigate", step, uri, end.cancelled, end.status);
+        });
+    } else if (kind == "frame") {
         auto args = ComRef<NavigationStartingArgs>::adopt(
             new NavigationStartingArgs(GetCurrentThreadId(), uri, 1000 + static_cast<UINT64>(step)));
-        const char* event = kind == "navigate" ? "NavigationStarting" : "FrameNavigationStarting";
-        for (const auto& handler : view.events().handlers<ICoreWebView2NavigationStartingEventHandler>(event))
+        for (const auto& handler :
+             view.events().handlers<ICoreWebView2NavigationStartingEventHandler>("FrameNavigationStarting"))
             handler->Invoke(&view, args.get());
-        log_decision(kind, step, uri, args->cancelled());
+        if (args->cancelled()) {
+            log_document(kind, step, uri, true, 0);
+        } else {
+            load_document(view, step, kind, uri);
+        }
+    } else if (kind == "object") {
+        // "<object>", "<embed>": a frame that raises no navigation event.
+        load_document(view, step, kind, uri);
     } else if (kind == "permission") {
         play_permission(view, step, parts);
     } else if (kind == "fullscreen-button") {

@@ -2,7 +2,8 @@
 // What pages do, played from a script the test writes: bridge requests and
 // requests for the app's pages, navigations, frames and windows they ask
 // for, and downloads. Each step's outcome is logged as a "play" entry; a
-// request's says whether the client read its body.
+// request's says whether the client read its body and whether the page may
+// read the answer.
 
 #include "com.hpp"
 
@@ -39,22 +40,23 @@ private:
 std::string read_stream(IStream* stream);
 
 // Plays $ORVELA_STANDIN_PLAY (a Windows path), one step a line, fields split
-// by tabs; nothing without it:
-//   show URI                          the view's document is now at URI and
-//                                     committed; no NavigationStarting is asked
-//   request METHOD URI ORIGIN BODY [OPTIONS]
-//                                     a request from the page (ORIGIN "-": none);
-//                                     OPTIONS, comma-separated: "unsized" (no
-//                                     length stated), "document" or "image" (what
-//                                     it loads; else a fetch)
-//   navigate URI | frame URI          the page or a frame in it navigates
-//   window URI [OPTIONS]              window.open (new_window.hpp); OPTIONS,
-//                                     comma-separated: "unprompted", "size=WxH",
-//                                     "at=LxT"
-//   download URI                      a download the page starts
-//   permission KIND ORIGIN [user]     the page asks for a permission (page_steps.hpp)
-//   fullscreen-button                 a click in the view takes an element full screen
-//   close                             window.close()
+// by tabs, once the first page has committed; nothing without it:
+//   request METHOD URI FROM BODY [OPTIONS]
+//                         a request from the document at FROM ("-": the main
+//                         frame's); OPTIONS, comma-separated: "unsized" (a
+//                         streamed body), "document" or "image" (what it loads;
+//                         else a fetch), "shared-worker" or "service-worker"
+//                         (FROM is the worker's script)
+//   navigate URI          the main frame navigates, as a link would
+//   frame URI             a frame in the page navigates
+//   object URI            an <object> or <embed> loads a document: no navigation event
+//   window URI [OPTIONS]  window.open (new_window.hpp); OPTIONS, comma-separated:
+//                         "unprompted", "size=WxH", "at=LxT"
+//   download URI          a download the page starts
+//   permission KIND ORIGIN [user]
+//                         the page asks for a permission (page_steps.hpp)
+//   fullscreen-button     a click in the view takes an element full screen
+//   close                 window.close()
 // A step prefixed "in STEP" plays in the page of the window that step opened.
 // Only the first view to show a page plays.
 void play_pages(WebView& view);

@@ -3,6 +3,8 @@
 // and settings. Each is bound to the thread that created the environment.
 
 #include "com.hpp"
+#include "resources.hpp"
+#include "web_view_chain.hpp"
 
 #include <functional>
 #include <string>
@@ -78,15 +80,24 @@ private:
     BOOL m_cancel = FALSE;
 };
 
-class WebView final : public ComObject<ICoreWebView2_4, IID_ICoreWebView2_4>, private Bound {
+// How a navigation of the main frame ended.
+struct NavigationEnd {
+    bool cancelled = false; // by a NavigationStarting handler
+    int status = 0;         // the document's, from the client's handlers; 0 when none came
+};
+
+class WebView final : public ComObject<ICoreWebView2_22, IID_ICoreWebView2_22>, private Bound {
 public:
-    WebView(DWORD thread, HWND view, ICoreWebView2Environment* environment);
+    WebView(DWORD thread, HWND view, ICoreWebView2Environment* environment, CustomSchemes schemes);
     // The controller closed: the view's window is gone.
     void detach();
-    // What pages.cpp plays needs: the handlers, and the document's address.
+    // What a page's requests and navigations need (pages.cpp, resources.cpp).
     const EventTable& events() const { return m_events; }
-    // The view's document is now at `uri`, committed.
-    void show(const std::wstring& uri);
+    const ResourceFilters& filters() const { return m_filters; }
+    const CustomSchemes& schemes() const { return m_schemes; }
+    const std::wstring& source() const { return m_source; }
+    // The main frame navigates to `uri`, as Navigate or the page asks (navigation.cpp).
+    void start_navigation(const std::wstring& uri, std::function<void(const NavigationEnd&)> ended = {});
     // What the user and the page do in the view (view_input.cpp, full_screen.cpp, dev_tools.cpp).
     const Settings& settings() const { return *m_settings.get(); }
     bool open_dev_tools();
@@ -103,10 +114,10 @@ public:
     int scripts_completed() const { return m_scripts_completed; }
     // Handed over as a page's new window: its contents are replaced.
     void replace_contents();
-    // The runtime navigates the new window; `done` runs once NavigationStarting has been answered.
+    // The runtime navigates the new window; `done` runs once that navigation has ended.
     void navigate_new_window(const std::wstring& uri, std::function<void()> done);
 
-    // ICoreWebView2 to ICoreWebView2_4 are one object.
+    // ICoreWebView2 to the runtime's newest ICoreWebView2_N are one object.
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
 
     HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override;
@@ -172,10 +183,19 @@ public:
     STANDIN_UNIMPLEMENTED(AddHostObjectToScript, (LPCWSTR, VARIANT*))
     STANDIN_UNIMPLEMENTED(RemoveHostObjectFromScript, (LPCWSTR))
 
+    STANDIN_WEB_VIEW_5_TO_21
+    HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override;
+    HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+        LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+        COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override;
+
 private:
     HRESULT closed(Call& call) const;
-    // Asks the NavigationStarting handlers, then shows the page unless one cancelled.
-    void start_navigation(const std::wstring& uri);
+    // The document at `uri` is the view's, answered with `status` (0: the
+    // runtime's error page): SourceChanged, ContentLoading, NavigationCompleted.
+    void commit(const std::wstring& uri, UINT64 id, int status);
     void close_dev_tools();
 
     HWND m_view;
@@ -185,15 +205,18 @@ private:
     BOOL m_full_screen = FALSE;
     bool m_full_screen_button = false;
     UINT64 m_navigations = 0;
+    bool m_played = false;
     std::wstring m_source = L"about:blank";
     int m_scripts = 0;
     int m_scripts_completed = 0;
     EventTable m_events;
+    CustomSchemes m_schemes;
+    ResourceFilters m_filters;
 };
 
 class Controller final : public ComObject<ICoreWebView2Controller, IID_ICoreWebView2Controller>, private Bound {
 public:
-    Controller(DWORD thread, HWND parent, HWND view, ICoreWebView2Environment* environment);
+    Controller(DWORD thread, HWND parent, HWND view, ICoreWebView2Environment* environment, CustomSchemes schemes);
     // The controller of a view's window (view_input.cpp), null once closed.
     static Controller* of(HWND view);
     const EventTable& events() const { return m_events; }
@@ -236,7 +259,7 @@ private:
 
 class Environment final : public ComObject<ICoreWebView2Environment, IID_ICoreWebView2Environment>, private Bound {
 public:
-    explicit Environment(DWORD thread);
+    Environment(DWORD thread, CustomSchemes schemes);
 
     HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
         HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override;
@@ -249,12 +272,15 @@ public:
 
 private:
     EventTable m_events;
+    CustomSchemes m_schemes;
 };
 
 // The view's child window, filling `parent`'s client area.
 HWND create_view(HWND parent);
-// The version the stand-in reports, in the runtime's format.
-inline constexpr wchar_t browser_version[] = L"130.0.2849.80";
+// The runtime installed, in its format: $ORVELA_STANDIN_VERSION, else the current one.
+const wchar_t* browser_version();
+// The newest ICoreWebView2_N that its web views answer.
+int newest_web_view();
 // A copy the caller frees with CoTaskMemFree, as the runtime's strings are.
 LPWSTR task_string(const wchar_t* text);
 // Whether $ORVELA_STANDIN_FAIL lists `step` (comma-separated: environment, controller).

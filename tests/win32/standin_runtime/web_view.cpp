@@ -1,7 +1,9 @@
 #include "runtime.hpp"
 
-#include "pages.hpp"
 #include "posting.hpp"
+
+#include <iterator>
+#include <utility>
 
 namespace standin {
 
@@ -77,8 +79,9 @@ HRESULT NavigationStartingArgs::get_NavigationId(UINT64* id) {
     return call.result(S_OK);
 }
 
-WebView::WebView(DWORD thread, HWND view, ICoreWebView2Environment* environment)
-    : ComObject("ICoreWebView2"), Bound("ICoreWebView2", thread), m_view(view), m_environment(environment) {
+WebView::WebView(DWORD thread, HWND view, ICoreWebView2Environment* environment, CustomSchemes schemes)
+    : ComObject("ICoreWebView2"), Bound("ICoreWebView2", thread), m_view(view), m_environment(environment),
+      m_schemes(std::move(schemes)) {
     m_settings = ComRef<Settings>::adopt(new Settings(thread));
 }
 
@@ -88,27 +91,24 @@ void WebView::detach() {
 }
 
 HRESULT WebView::QueryInterface(REFIID iid, void** out) {
-    bool older = IsEqualIID(iid, IID_ICoreWebView2) || IsEqualIID(iid, IID_ICoreWebView2_2) ||
-                 IsEqualIID(iid, IID_ICoreWebView2_3);
-    if (out != nullptr && older) {
-        *out = static_cast<ICoreWebView2_4*>(this);
+    static const IID* const chain[] = {
+        &IID_ICoreWebView2,    &IID_ICoreWebView2_2,  &IID_ICoreWebView2_3,  &IID_ICoreWebView2_4,
+        &IID_ICoreWebView2_5,  &IID_ICoreWebView2_6,  &IID_ICoreWebView2_7,  &IID_ICoreWebView2_8,
+        &IID_ICoreWebView2_9,  &IID_ICoreWebView2_10, &IID_ICoreWebView2_11, &IID_ICoreWebView2_12,
+        &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15, &IID_ICoreWebView2_16,
+        &IID_ICoreWebView2_17, &IID_ICoreWebView2_18, &IID_ICoreWebView2_19, &IID_ICoreWebView2_20,
+        &IID_ICoreWebView2_21, &IID_ICoreWebView2_22};
+    static_assert(std::size(chain) == 22);
+    // Each interface of the chain derives from the one before it: one vtable answers them all.
+    for (int n = 1; out != nullptr && n <= newest_web_view(); ++n) {
+        if (!IsEqualIID(iid, *chain[n - 1])) continue;
+        *out = static_cast<ICoreWebView2_22*>(this);
         AddRef();
         return S_OK;
     }
-    return ComObject::QueryInterface(iid, out);
-}
-
-void WebView::show(const std::wstring& uri) {
-    m_source = uri;
-    if (m_view == nullptr) return;
-    // The view shows the address; screenshots show it too.
-    SetWindowTextW(m_view, uri.c_str());
-    InvalidateRect(m_view, nullptr, TRUE);
-    // The document is committed. Its arguments are not the client's to read.
-    for (const auto& handler : m_events.handlers<ICoreWebView2ContentLoadingEventHandler>("ContentLoading")) {
-        Call("ICoreWebView2ContentLoadingEventHandler::Invoke", "callback").arg("uri", uri.c_str()).write();
-        handler->Invoke(this, nullptr);
-    }
+    if (out != nullptr && IsEqualIID(iid, IID_IUnknown)) return ComObject::QueryInterface(iid, out);
+    if (out != nullptr) *out = nullptr;
+    return Call(qualified("QueryInterface")).arg("iid", iid_text(iid)).result(E_NOINTERFACE);
 }
 
 HRESULT WebView::closed(Call& call) const {
@@ -144,21 +144,6 @@ HRESULT WebView::Navigate(LPCWSTR uri) {
     ComRef<WebView> self(this);
     post_to_this_thread([self, target] { self->start_navigation(target); });
     return call.result(S_OK);
-}
-
-void WebView::start_navigation(const std::wstring& uri) {
-    auto args = ComRef<NavigationStartingArgs>::adopt(new NavigationStartingArgs(m_thread, uri, ++m_navigations));
-    for (const auto& handler : m_events.handlers<ICoreWebView2NavigationStartingEventHandler>("NavigationStarting")) {
-        Call("ICoreWebView2NavigationStartingEventHandler::Invoke", "callback")
-            .arg("uri", uri.c_str())
-            .arg("navigationId", static_cast<long long>(m_navigations))
-            .write();
-        handler->Invoke(this, args.get());
-    }
-    if (args->cancelled() || m_view == nullptr) return;
-    show(uri);
-    // Pages act once the first one is shown.
-    if (m_navigations == 1) play_pages(*this);
 }
 
 HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
@@ -245,7 +230,7 @@ HRESULT WebView::AddWebResourceRequestedFilter(const LPCWSTR uri, const COREWEBV
     Call call(qualified("AddWebResourceRequestedFilter"));
     call.arg("uri", uri).arg("context", static_cast<long long>(context));
     if (HRESULT refused = closed(call); FAILED(refused)) return refused;
-    return call.result(uri == nullptr ? E_INVALIDARG : S_OK);
+    return call.result(m_filters.add(uri, context, std::nullopt));
 }
 
 HRESULT WebView::RemoveWebResourceRequestedFilter(const LPCWSTR uri,
@@ -253,7 +238,27 @@ HRESULT WebView::RemoveWebResourceRequestedFilter(const LPCWSTR uri,
     Call call(qualified("RemoveWebResourceRequestedFilter"));
     call.arg("uri", uri).arg("context", static_cast<long long>(context));
     if (HRESULT refused = closed(call); FAILED(refused)) return refused;
-    return call.result(uri == nullptr ? E_INVALIDARG : S_OK);
+    return call.result(m_filters.remove(uri, context, std::nullopt));
+}
+
+HRESULT WebView::AddWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) {
+    Call call(qualified("AddWebResourceRequestedFilterWithRequestSourceKinds"));
+    call.arg("uri", uri)
+        .arg("context", static_cast<long long>(context))
+        .arg("requestSourceKinds", static_cast<long long>(static_cast<UINT32>(kinds)));
+    if (HRESULT refused = closed(call); FAILED(refused)) return refused;
+    return call.result(m_filters.add(uri, context, kinds));
+}
+
+HRESULT WebView::RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+    LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) {
+    Call call(qualified("RemoveWebResourceRequestedFilterWithRequestSourceKinds"));
+    call.arg("uri", uri)
+        .arg("context", static_cast<long long>(context))
+        .arg("requestSourceKinds", static_cast<long long>(static_cast<UINT32>(kinds)));
+    if (HRESULT refused = closed(call); FAILED(refused)) return refused;
+    return call.result(m_filters.remove(uri, context, kinds));
 }
 
 HRESULT WebView::get_DocumentTitle(LPWSTR* title) {

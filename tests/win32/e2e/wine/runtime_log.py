@@ -14,7 +14,8 @@ from harness.waiting import wait_until
 
 LOG_ENV = "ORVELA_STANDIN_LOG"     # where the stand-in appends its log
 FAIL_ENV = "ORVELA_STANDIN_FAIL"   # steps that fail: environment, controller
-PLAY_ENV = "ORVELA_STANDIN_PLAY"   # what pages do, once the first page shows
+PLAY_ENV = "ORVELA_STANDIN_PLAY"   # what pages do, once the first page has committed
+VERSION_ENV = "ORVELA_STANDIN_VERSION"  # the runtime installed, by its version; else the current one
 S_OK = "0x00000000"
 
 
