@@ -3,6 +3,7 @@
 
 #include "posting.hpp"
 #include "runtime.hpp"
+#include "switches.hpp"
 
 #include <string>
 #include <vector>
@@ -84,8 +85,8 @@ HRESULT create_environment(Call& call, ICoreWebView2CreateCoreWebView2Environmen
     ComRef<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
     DWORD thread = GetCurrentThreadId();
     bool posted = standin::post_to_this_thread([keep, thread] {
-        // The runtime's answer when the user-data folder cannot be used.
-        HRESULT outcome = standin::failing(L"environment") ? E_ACCESSDENIED : S_OK;
+        // Unless the test names another, the runtime's answer when the user-data folder cannot be used.
+        HRESULT outcome = standin::failure_now(L"environment", E_ACCESSDENIED).value_or(S_OK);
         ComRef<standin::Environment> environment;
         if (SUCCEEDED(outcome)) environment = ComRef<standin::Environment>::adopt(new standin::Environment(thread));
         Call("ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::Invoke", "callback")
@@ -99,7 +100,7 @@ HRESULT create_environment(Call& call, ICoreWebView2CreateCoreWebView2Environmen
 
 HRESULT version_string(Call& call, LPWSTR* version) {
     if (version == nullptr) return call.result(E_POINTER);
-    *version = standin::task_string(standin::browser_version);
+    *version = standin::task_string(standin::browser_version());
     return call.result(*version != nullptr ? S_OK : E_OUTOFMEMORY);
 }
 

@@ -1,6 +1,7 @@
 #include "pages.hpp"
 
 #include "posting.hpp"
+#include "process_failure.hpp"
 #include "runtime.hpp"
 
 #include <shlwapi.h>
@@ -349,7 +350,8 @@ void play_request(WebView& view, int step, const std::vector<std::string>& parts
 
 void play_step(WebView& view, int step, const std::string& line) {
     std::vector<std::string> parts = fields(line);
-    if (parts.empty()) return;
+    // IDL (Close): "After running `Close`, most methods will fail and event handlers stop running."
+    if (parts.empty() || view.window() == nullptr) return;
     const std::string& kind = parts[0];
     std::wstring uri = parts.size() > 1 ? wide(parts[1]) : std::wstring();
     if (kind == "show") {
@@ -370,6 +372,9 @@ void play_step(WebView& view, int step, const std::string& line) {
              view.events().handlers<ICoreWebView2NewWindowRequestedEventHandler>("NewWindowRequested"))
             handler->Invoke(&view, args.get());
         log_decision(kind, step, uri, args->handled());
+    } else if (kind == "process") {
+        Call(kind, "play").arg("step", static_cast<long long>(step)).arg("kind", parts.size() > 1 ? parts[1] : "").write();
+        fail_process(view, parts.size() > 1 ? parts[1] : std::string());
     } else if (kind == "download") {
         auto args = ComRef<DownloadArgs>::adopt(new DownloadArgs(uri));
         for (const auto& handler :

@@ -81,6 +81,8 @@ public:
     WebView(DWORD thread, HWND view);
     // The controller closed: the view's window is gone.
     void detach();
+    // The view's window; null once closed.
+    HWND window() const { return m_view; }
     // What pages.cpp plays needs: the handlers, and the document's address.
     const EventTable& events() const { return m_events; }
     // The view's document is now at `uri`, committed.
@@ -219,11 +221,7 @@ private:
     EventTable m_events;
 };
 
-// The version the stand-in reports, in the runtime's format.
-inline constexpr wchar_t browser_version[] = L"130.0.2849.80";
 // A copy the caller frees with CoTaskMemFree, as the runtime's strings are.
 LPWSTR task_string(const wchar_t* text);
-// Whether $ORVELA_STANDIN_FAIL lists `step` (comma-separated: environment, controller).
-bool failing(const wchar_t* step);
 
 } // namespace standin

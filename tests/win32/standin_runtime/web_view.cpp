@@ -2,6 +2,8 @@
 
 #include "pages.hpp"
 #include "posting.hpp"
+#include "process_failure.hpp"
+#include "switches.hpp"
 
 namespace standin {
 
@@ -85,6 +87,10 @@ WebView::WebView(DWORD thread, HWND view)
 void WebView::detach() { m_view = nullptr; }
 
 HRESULT WebView::QueryInterface(REFIID iid, void** out) {
+    if (out != nullptr && lacks_interface(iid)) {
+        *out = nullptr;
+        return Call("ICoreWebView2::QueryInterface").arg("iid", iid_text(iid)).result(E_NOINTERFACE);
+    }
     bool older = IsEqualIID(iid, IID_ICoreWebView2) || IsEqualIID(iid, IID_ICoreWebView2_2) ||
                  IsEqualIID(iid, IID_ICoreWebView2_3);
     if (out != nullptr && older) {
@@ -156,6 +162,7 @@ void WebView::start_navigation(const std::wstring& uri) {
     show(uri);
     // Pages act once the first one is shown.
     if (m_navigations == 1) play_pages(*this);
+    fail_chosen_processes(*this);
 }
 
 HRESULT WebView::ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) {
