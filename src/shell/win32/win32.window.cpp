@@ -165,7 +165,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
         return Error{ErrorKind::window, "cannot create the window: " + win32::system_message(GetLastError())};
     }
     ShowWindow(window->hwnd.get(), description.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-    wv2::start_webview(*window, *loader.value(), profile.value(), description.url.to_string());
+    wv2::start_webview(*window, {loader.value(), profile.value(), description.url.to_string()});
     return window;
 }
 
