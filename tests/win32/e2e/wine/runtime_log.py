@@ -12,7 +12,8 @@ from pathlib import Path
 from harness.waiting import wait_until
 
 LOG_ENV = "ORVELA_STANDIN_LOG"     # where the stand-in appends its log
-FAIL_ENV = "ORVELA_STANDIN_FAIL"   # steps that fail: environment, controller
+FAIL_ENV = "ORVELA_STANDIN_FAIL"   # steps that fail, and how: "controller:once", "browser-exited"
+VERSION_ENV = "ORVELA_STANDIN_VERSION"  # "old": a runtime without ICoreWebView2_4
 PLAY_ENV = "ORVELA_STANDIN_PLAY"   # what pages do, once the first page shows
 S_OK = "0x00000000"
 
@@ -29,6 +30,9 @@ class RuntimeLog:
 
     def calls(self, name=None):
         return [e for e in self.entries() if "call" in e and (name is None or e["call"] == name)]
+
+    def callbacks(self, name):
+        return [e for e in self.entries() if e.get("callback") == name]
 
     def played(self):
         """Outcomes of the played steps, by step number."""
