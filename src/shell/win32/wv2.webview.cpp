@@ -109,29 +109,29 @@ bool may_retry(HRESULT failure, int retries_left) {
 void make_webview(detail::NativeWindow& window, const std::string& url, int retries_left) {
     Lease<detail::NativeWindow> lease = window.lifetime.lease();
     auto on_environment = EnvironmentCreated::make([lease, url, retries_left](HRESULT result,
-                                                                               ICoreWebView2Environment* environment) {
+                                                                              ICoreWebView2Environment* environment) {
         // A window closed meanwhile needs no view, and no report.
         detail::NativeWindow* native = lease.get();
         if (!native || !native->hwnd) return S_OK;
         if (FAILED(result) || !environment) fail("its environment", FAILED(result) ? result : E_FAIL);
         native->environment = ComPtr<ICoreWebView2Environment>::share(environment);
-        auto on_controller = ControllerCreated::make([lease, url, retries_left](HRESULT made,
-                                                                                ICoreWebView2Controller* controller) {
-            // Closing the window during creation answers E_ABORT from inside
-            // its DestroyWindow: the window is already gone.
-            detail::NativeWindow* ready = lease.get();
-            if (!ready || !ready->hwnd) return S_OK;
-            HRESULT failure = FAILED(made) ? made : E_FAIL;
-            if (SUCCEEDED(made) && controller) {
-                attach(*ready, controller, url);
-            } else if (may_retry(failure, retries_left)) {
-                ready->environment.reset();
-                make_webview(*ready, url, retries_left - 1);
-            } else {
-                fail("its controller", failure);
-            }
-            return S_OK;
-        });
+        auto on_controller =
+            ControllerCreated::make([lease, url, retries_left](HRESULT made, ICoreWebView2Controller* controller) {
+                // Closing the window during creation answers E_ABORT from inside
+                // its DestroyWindow: the window is already gone.
+                detail::NativeWindow* ready = lease.get();
+                if (!ready || !ready->hwnd) return S_OK;
+                HRESULT failure = FAILED(made) ? made : E_FAIL;
+                if (SUCCEEDED(made) && controller) {
+                    attach(*ready, controller, url);
+                } else if (may_retry(failure, retries_left)) {
+                    ready->environment.reset();
+                    make_webview(*ready, url, retries_left - 1);
+                } else {
+                    fail("its controller", failure);
+                }
+                return S_OK;
+            });
         if (HRESULT hr = environment->CreateCoreWebView2Controller(native->hwnd.get(), on_controller.get()); FAILED(hr))
             fail("its controller", hr);
         return S_OK;

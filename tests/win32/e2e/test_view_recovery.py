@@ -10,7 +10,8 @@ from harness import service_site, update_check
 from harness.limits import PAGE_LOADED, QUIET, STARTUP_FAILURE, WINDOW_MAPPED
 from harness.waiting import wait_until
 from wine import win32
-from wine.runtime_log import S_OK
+from wine.prefix import windows_path
+from wine.runtime_log import PLAY_ENV, S_OK
 
 CREATE_ENVIRONMENT = "CreateCoreWebView2EnvironmentWithOptions"
 CREATE_CONTROLLER = "ICoreWebView2Environment::CreateCoreWebView2Controller"
@@ -97,6 +98,24 @@ def test_a_page_whose_process_went_is_loaded_again(wine_desktop, kind):
         assert len(log.calls(CREATE_CONTROLLER)) == 1
         [view] = views_of(wine_desktop, window)
         assert view.text == again["args"]["uri"]
+        client.end()
+
+
+def test_what_the_shell_held_for_a_dead_page_goes_with_it(wine_desktop, tmp_path):
+    """The service's download, allowed while its page is there, is refused
+    once the page's process has gone, before the page is loaded again."""
+    download = f"{SERVICE}files/report.pdf"
+    play = tmp_path / "pages.tsv"
+    play.write_text(f"download\t{download}\nprocess\trender-exited\ndownload\t{download}\n")
+    log = wine_desktop.new_log("dead-page-forgotten")
+    with wine_desktop.client(wine_desktop.install_with_standin(), log,
+                             env={PLAY_ENV: windows_path(play)}) as client:
+        wine_desktop.x11.wait_for_client_window(client.pid, WINDOW_MAPPED, unless=client.gone)
+        played = wait_until(lambda: (lambda p: p if len(p) == 3 else None)(log.played()), PAGE_LOADED,
+                            "every step's outcome", unless=client.gone)
+        assert [played[0]["cancelled"], played[2]["cancelled"]] == [False, True]
+        first, again = wait_for_navigations(log, 2, client)
+        assert again["args"]["uri"] == first["args"]["uri"]
         client.end()
 
 

@@ -373,8 +373,9 @@ void play_step(WebView& view, int step, const std::string& line) {
             handler->Invoke(&view, args.get());
         log_decision(kind, step, uri, args->handled());
     } else if (kind == "process") {
-        Call(kind, "play").arg("step", static_cast<long long>(step)).arg("kind", parts.size() > 1 ? parts[1] : "").write();
-        fail_process(view, parts.size() > 1 ? parts[1] : std::string());
+        std::string failure = parts.size() > 1 ? parts[1] : std::string();
+        Call(kind, "play").arg("step", static_cast<long long>(step)).arg("failure", failure).write();
+        fail_process(view, failure);
     } else if (kind == "download") {
         auto args = ComRef<DownloadArgs>::adopt(new DownloadArgs(uri));
         for (const auto& handler :

@@ -4,7 +4,6 @@
 #include "runtime.hpp"
 #include "switches.hpp"
 
-#include <optional>
 #include <vector>
 
 namespace standin {
@@ -56,7 +55,9 @@ void raise(WebView& view, const Kind& kind) {
     // raised every few seconds until the renderer process has become responsive again".
     auto args = ComRef<ProcessFailedArgs>::adopt(new ProcessFailedArgs(kind.value));
     for (const auto& handler : handlers) {
-        Call("ICoreWebView2ProcessFailedEventHandler::Invoke", "callback").arg("kind", std::string_view(kind.name)).write();
+        Call("ICoreWebView2ProcessFailedEventHandler::Invoke", "callback")
+            .arg("kind", std::string_view(kind.name))
+            .write();
         handler->Invoke(&view, args.get());
     }
 }
@@ -76,14 +77,10 @@ void fail_chosen_processes(WebView& view) {
     });
 }
 
-bool fail_process(WebView& view, const std::string& kind) {
+void fail_process(WebView& view, const std::string& kind) {
     for (const Kind& known : kinds) {
-        if (kind == known.name) {
-            raise(view, known);
-            return true;
-        }
+        if (kind == known.name) raise(view, known);
     }
-    return false;
 }
 
 } // namespace standin

@@ -12,7 +12,7 @@ class WebView;
 
 // Queues the failures that $ORVELA_STANDIN_FAIL chose for a page just shown.
 void fail_chosen_processes(WebView& view);
-// Raises the failure named `kind` now; false for a name it does not know.
-bool fail_process(WebView& view, const std::string& kind);
+// Raises the failure named `kind` now; nothing for a name it does not know.
+void fail_process(WebView& view, const std::string& kind);
 
 } // namespace standin
