@@ -89,11 +89,27 @@ bool chosen_mode(const wchar_t* step, const wchar_t* mode) {
     return false;
 }
 
+// IDL (BrowserVersionString): "It matches the format of the `GetAvailableCoreWebView2BrowserVersionString` API":
+// both give this one, of the stable channel, which names none.
 const wchar_t* browser_version() { return old_runtime() ? L"89.0.774.77" : L"130.0.2849.80"; }
 
 bool lacks_interface(REFIID iid) {
-    // The old runtime's web view ends at ICoreWebView2_3.
-    return old_runtime() && IsEqualIID(iid, IID_ICoreWebView2_4);
+    // IDL: ICoreWebView2_4 is "A continuation of the ICoreWebView2_3 interface to support FrameCreated and
+    // DownloadStarting events": a runtime from before it ends at ICoreWebView2_3, and has none of the later ones.
+    static const IID* const later[] = {
+        &IID_ICoreWebView2_4,  &IID_ICoreWebView2_5,  &IID_ICoreWebView2_6,  &IID_ICoreWebView2_7,
+        &IID_ICoreWebView2_8,  &IID_ICoreWebView2_9,  &IID_ICoreWebView2_10, &IID_ICoreWebView2_11,
+        &IID_ICoreWebView2_12, &IID_ICoreWebView2_13, &IID_ICoreWebView2_14, &IID_ICoreWebView2_15,
+        &IID_ICoreWebView2_16, &IID_ICoreWebView2_17, &IID_ICoreWebView2_18, &IID_ICoreWebView2_19,
+        &IID_ICoreWebView2_20, &IID_ICoreWebView2_21, &IID_ICoreWebView2_22, &IID_ICoreWebView2_23,
+        &IID_ICoreWebView2_24, &IID_ICoreWebView2_25, &IID_ICoreWebView2_26, &IID_ICoreWebView2_27,
+        &IID_ICoreWebView2_28,
+    };
+    if (!old_runtime()) return false;
+    for (const IID* newer : later) {
+        if (IsEqualIID(iid, *newer)) return true;
+    }
+    return false;
 }
 
 } // namespace standin

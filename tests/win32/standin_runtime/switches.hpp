@@ -19,7 +19,8 @@ bool chosen_mode(const wchar_t* step, const wchar_t* mode);
 // The installed runtime's version, in the runtime's format:
 // $ORVELA_STANDIN_VERSION=old is one from before ICoreWebView2_4.
 const wchar_t* browser_version();
-// Whether the installed runtime lacks the web view interface `iid`.
+// Whether the installed runtime lacks the web view interface `iid`: the old
+// one has none from ICoreWebView2_4 on.
 bool lacks_interface(REFIID iid);
 
 } // namespace standin
