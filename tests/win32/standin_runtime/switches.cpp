@@ -42,7 +42,10 @@ std::vector<std::vector<std::wstring>> items_for(const wchar_t* step) {
 
 // The errors the IDL names for environment and controller creation.
 std::optional<HRESULT> error_named(const std::wstring& name) {
-    static const std::map<std::wstring, HRESULT> errors = {
+    static const struct {
+        const wchar_t* name;
+        HRESULT error;
+    } errors[] = {
         {L"fail", E_FAIL},
         {L"access-denied", E_ACCESSDENIED},
         {L"unexpected", E_UNEXPECTED},
@@ -50,9 +53,10 @@ std::optional<HRESULT> error_named(const std::wstring& name) {
         {L"disk-full", HRESULT_FROM_WIN32(ERROR_DISK_FULL)},
         {L"file-not-found", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
     };
-    auto found = errors.find(name);
-    if (found == errors.end()) return std::nullopt;
-    return found->second;
+    for (const auto& known : errors) {
+        if (name == known.name) return known.error;
+    }
+    return std::nullopt;
 }
 
 bool old_runtime() { return variable(L"ORVELA_STANDIN_VERSION") == L"old"; }
@@ -60,8 +64,9 @@ bool old_runtime() { return variable(L"ORVELA_STANDIN_VERSION") == L"old"; }
 } // namespace
 
 std::optional<HRESULT> failure_now(const wchar_t* step, HRESULT usual) {
-    // Attempts are counted for the process, across environments.
-    static std::map<std::wstring, int> attempts;
+    // Attempts are counted for the process, across environments. Never
+    // destroyed: the process ends with the client's other threads cut off.
+    static auto& attempts = *new std::map<std::wstring, int>;
     int attempt = ++attempts[step];
     for (const auto& parts : items_for(step)) {
         HRESULT error = usual;
