@@ -187,13 +187,11 @@ HRESULT CALLBACK on_notice_event(HWND, UINT notification, WPARAM, LPARAM lparam,
     return S_OK;
 }
 
-} // namespace
-
-void show_missing_runtime_notice(detail::NativeApp& app) {
+// The notice that the page cannot be shown for want of the runtime: its
+// heading, what the program needs, and the download page's link.
+void show_runtime_notice(detail::NativeApp& app, const std::wstring& heading, const std::string& need) {
     std::wstring title = widen(app.core.context.settings.product_name);
-    std::wstring heading = L"未找到 Microsoft Edge WebView2 运行时";
-    std::wstring content = widen(app.core.context.settings.product_name +
-                                 " 需要 WebView2 运行时才能显示页面。请从下载页面安装后再启动：\n<a href=\"" +
+    std::wstring content = widen(app.core.context.settings.product_name + need + "\n<a href=\"" +
                                  runtime_download_page + "\">" + runtime_download_page + "</a>");
     TASKDIALOGCONFIG config{};
     config.cbSize = sizeof config;
@@ -208,6 +206,19 @@ void show_missing_runtime_notice(detail::NativeApp& app) {
     config.pfCallback = on_notice_event;
     config.lpCallbackData = reinterpret_cast<LONG_PTR>(&app);
     TaskDialogIndirect(&config, nullptr, nullptr, nullptr);
+}
+
+} // namespace
+
+void show_missing_runtime_notice(detail::NativeApp& app) {
+    show_runtime_notice(app, L"未找到 Microsoft Edge WebView2 运行时",
+                        " 需要 WebView2 运行时才能显示页面。请从下载页面安装后再启动：");
+}
+
+void show_runtime_too_old_notice(detail::NativeApp& app, const std::string& installed) {
+    show_runtime_notice(app, L"Microsoft Edge WebView2 运行时版本过旧",
+                        " 需要更新版本的 WebView2 运行时才能显示页面，已安装的版本为 " + installed +
+                            "。请从下载页面安装最新版本后再启动：");
 }
 
 } // namespace shell::win32

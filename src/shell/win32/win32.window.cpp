@@ -175,7 +175,7 @@ Result<NativeWindowPtr> create_native_window(NativeApp& app, const WindowDescrip
     if (auto created = win32::create_window(*window, description.title, {x, y}, frame); !created)
         return created.error();
     ShowWindow(window->hwnd.get(), description.maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-    wv2::start_webview(*window, *loader.value(), profile.value(), description.url.to_string());
+    wv2::start_webview(*window, {loader.value(), profile.value(), description.url.to_string()});
     return window;
 }
 

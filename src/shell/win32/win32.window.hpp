@@ -3,10 +3,12 @@
 #include "shell/detail/platform.hpp"
 #include "shell/geometry.hpp"
 #include "shell/lifetime.hpp"
+#include "shell/page_recovery.hpp"
 #include "shell/win32/win32.full_screen.hpp"
 #include "shell/win32/win32.handles.hpp"
 #include "shell/win32/win32.site_bar.hpp"
 #include "shell/win32/wv2.com.hpp"
+#include "shell/win32/wv2.loader.hpp"
 
 #include <windows.h>
 
@@ -28,6 +30,12 @@ struct NativeWindow {
     /// WindowDescription::when_view_exists, until it has run.
     std::function<void()> when_view_exists;
     win32::WindowHandle hwnd;
+    /// What its web views are made from; a new one replaces a view whose
+    /// browser process has exited.
+    wv2::ViewSource view_source;
+    /// Exits of the runtime's browser process: one that keeps exiting ends
+    /// the program.
+    PageDeaths browser_exits;
     /// The web view's environment, which makes the answers to its requests.
     wv2::ComPtr<ICoreWebView2Environment> environment;
     wv2::ComPtr<ICoreWebView2Controller> controller;

@@ -16,6 +16,14 @@ struct Loader {
     decltype(&::GetAvailableCoreWebView2BrowserVersionString) runtime_version = nullptr;
 };
 
+/// What a window's web views are made from: the loader, the folder of their
+/// data, and the page each loads first.
+struct ViewSource {
+    const Loader* loader = nullptr;
+    std::wstring profile;
+    std::string url;
+};
+
 /// The loader beside the executable, loaded on the first call.
 Result<const Loader*> loader();
 

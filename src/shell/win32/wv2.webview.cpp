@@ -4,6 +4,7 @@
 #include "shell/lifetime.hpp"
 #include "shell/utf16.hpp"
 #include "shell/win32/win32.app.hpp"
+#include "shell/win32/win32.dialog.hpp"
 #include "shell/win32/win32.handles.hpp"
 #include "shell/win32/win32.text.hpp"
 #include "shell/win32/wv2.downloads.hpp"
@@ -11,6 +12,7 @@
 #include "shell/win32/wv2.options.hpp"
 #include "shell/win32/wv2.page_limits.hpp"
 #include "shell/win32/wv2.popups.hpp"
+#include "shell/win32/wv2.processes.hpp"
 #include "shell/win32/wv2.schemes.hpp"
 #include "shell/win32/wv2.view_window.hpp"
 #include "shell/window.hpp"
@@ -44,38 +46,99 @@ void navigate(detail::NativeWindow& window, const std::string& url) {
     if (auto hook = std::exchange(window.when_view_exists, nullptr)) hook();
 }
 
+// The web view's newest interface that the client needs, which also tells
+// of downloads before they start.
+bool runtime_new_enough(ICoreWebView2* webview) {
+    ComPtr<ICoreWebView2_4> current;
+    return SUCCEEDED(webview->QueryInterface(IID_ICoreWebView2_4, reinterpret_cast<void**>(current.out())));
+}
+
+[[noreturn]] void refuse_old_runtime(detail::NativeWindow& window) {
+    std::string version = "(unknown)";
+    LPWSTR installed = nullptr;
+    if (window.environment && SUCCEEDED(window.environment->get_BrowserVersionString(&installed)) && installed)
+        version = win32::take_utf8(installed);
+    // The notice is all there is, as when no runtime is installed.
+    ShowWindow(window.hwnd.get(), SW_HIDE);
+    win32::show_runtime_too_old_notice(window.app, version);
+    exit_with_report("the WebView2 runtime " + version + " is too old for this program");
+}
+
 void attach(detail::NativeWindow& window, ICoreWebView2Controller* controller, const std::string& url) {
     if (HRESULT hr = attach_view(window, controller); FAILED(hr)) fail("its view", hr);
+    if (!runtime_new_enough(window.webview.get())) {
+        // Not inside the runtime's callback: the notice runs a loop of its own.
+        detail::enqueue_native_task(window.app, [lease = window.lifetime.lease()] {
+            if (detail::NativeWindow* native = lease.get()) refuse_old_runtime(*native);
+        });
+        return;
+    }
     if (HRESULT hr = guard_view(window); FAILED(hr)) fail("its handlers", hr);
+    if (HRESULT hr = recover_failed_processes(window); FAILED(hr)) fail("its process failures", hr);
     add_page_scripts(window, [url](detail::NativeWindow& ready, HRESULT added) {
         if (FAILED(added)) fail("its page scripts", added);
         navigate(ready, url);
     });
 }
 
-} // namespace
+// A failed controller is made again, from a new environment, as the SDK
+// asks; but not for options that clash with the running browser's.
+bool may_retry(HRESULT failure, int retries_left) {
+    return retries_left > 0 && failure != HRESULT_FROM_WIN32(ERROR_INVALID_STATE);
+}
 
-void start_webview(detail::NativeWindow& window, const Loader& loader, const std::wstring& profile,
-                   const std::string& url) {
+void make_webview(detail::NativeWindow& window, const std::string& url, int retries_left) {
     Lease<detail::NativeWindow> lease = window.lifetime.lease();
-    auto on_environment = EnvironmentCreated::make([lease, url](HRESULT result, ICoreWebView2Environment* environment) {
-        if (FAILED(result) || !environment) fail("its environment", FAILED(result) ? result : E_FAIL);
+    auto on_environment = EnvironmentCreated::make([lease, url, retries_left](HRESULT result,
+                                                                              ICoreWebView2Environment* environment) {
+        // A window closed meanwhile needs no view, and no report.
         detail::NativeWindow* native = lease.get();
         if (!native || !native->hwnd) return S_OK;
+        if (FAILED(result) || !environment) fail("its environment", FAILED(result) ? result : E_FAIL);
         native->environment = ComPtr<ICoreWebView2Environment>::share(environment);
-        auto on_controller = ControllerCreated::make([lease, url](HRESULT made, ICoreWebView2Controller* controller) {
-            if (FAILED(made) || !controller) fail("its controller", FAILED(made) ? made : E_FAIL);
-            if (detail::NativeWindow* ready = lease.get()) attach(*ready, controller, url);
-            return S_OK;
-        });
+        auto on_controller =
+            ControllerCreated::make([lease, url, retries_left](HRESULT made, ICoreWebView2Controller* controller) {
+                // Closing the window during creation answers E_ABORT from inside
+                // its DestroyWindow: the window is already gone.
+                detail::NativeWindow* ready = lease.get();
+                if (!ready || !ready->hwnd) return S_OK;
+                HRESULT failure = FAILED(made) ? made : E_FAIL;
+                if (SUCCEEDED(made) && controller) {
+                    attach(*ready, controller, url);
+                } else if (may_retry(failure, retries_left)) {
+                    ready->environment.reset();
+                    make_webview(*ready, url, retries_left - 1);
+                } else {
+                    fail("its controller", failure);
+                }
+                return S_OK;
+            });
         if (HRESULT hr = environment->CreateCoreWebView2Controller(native->hwnd.get(), on_controller.get()); FAILED(hr))
             fail("its controller", hr);
         return S_OK;
     });
+    const ViewSource& source = window.view_source;
     auto options = environment_options(window.app.core.context.bridge);
-    if (HRESULT hr = loader.create_environment(nullptr, profile.c_str(), options.get(), on_environment.get());
+    if (HRESULT hr =
+            source.loader->create_environment(nullptr, source.profile.c_str(), options.get(), on_environment.get());
         FAILED(hr))
         fail("its environment", hr);
+}
+
+} // namespace
+
+void start_webview(detail::NativeWindow& window, ViewSource source) {
+    window.view_source = std::move(source);
+    make_webview(window, window.view_source.url, 1);
+}
+
+void restart_webview(detail::NativeWindow& window, const std::string& url) {
+    // Closed with its browser; closing it again lets go of its handlers.
+    if (window.controller) window.controller->Close();
+    window.webview.reset();
+    window.controller.reset();
+    window.environment.reset();
+    make_webview(window, url, 1);
 }
 
 HRESULT attach_view(detail::NativeWindow& window, ICoreWebView2Controller* controller) {

@@ -10,10 +10,13 @@
 // window's size and focus.
 namespace shell::wv2 {
 
-/// Starts making the web view of `window` with its data in `profile`; once
-/// made, it fills the window and loads `url`.
-void start_webview(detail::NativeWindow& window, const Loader& loader, const std::wstring& profile,
-                   const std::string& url);
+/// Starts making the web view of `window` from `source`; once made, it fills
+/// the window and loads the source's page. A window closed meanwhile ends
+/// the making quietly; a view that cannot be made ends the program.
+void start_webview(detail::NativeWindow& window, ViewSource source);
+/// Drops the window's web view, whose browser has gone, and makes another
+/// from a new environment, which loads `url`.
+void restart_webview(detail::NativeWindow& window, const std::string& url);
 
 /// Takes the view of `controller` into `window`, fitted to it and with the
 /// keyboard if the window has it.

@@ -1,6 +1,7 @@
 """The web view as the stand-in runtime saw the client ask for it: where its
 profile goes, what it loads, and in what order and on which thread it asks.
 One start shared by the read-only checks; the failure paths start their own."""
+import re
 import subprocess
 from dataclasses import dataclass
 from pathlib import Path
@@ -11,7 +12,7 @@ import pytest
 from harness import service_site, update_check
 from harness.limits import STARTUP_FAILURE, WINDOW_MAPPED
 from harness.program import Program
-from wine import win32
+from wine import install, win32
 from wine.runtime_log import S_OK, RuntimeLog
 
 SCRIPTS = Path(__file__).resolve().parents[3] / "src" / "shell" / "js"
@@ -24,6 +25,14 @@ ENVIRONMENT_CREATED = "ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandle
 CONTROLLER_CREATED = "ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::Invoke"
 ADD_SCRIPT = "ICoreWebView2::AddScriptToExecuteOnDocumentCreated"
 SCRIPT_ADDED = "ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler::Invoke"
+
+
+def sdk_target_version():
+    """The runtime version the SDK beside the real loader was built against."""
+    header = Path(install.file_from_env(install.REAL_LOADER_ENV)).parents[1] / "include" / \
+        "WebView2EnvironmentOptions.h"
+    [version] = re.findall(r'#define CORE_WEBVIEW_TARGET_PRODUCT_VERSION L"([0-9.]+)"', header.read_text())
+    return version
 
 
 @dataclass
@@ -52,11 +61,12 @@ def test_profile_is_the_identifier_under_local_app_data(started, wine_desktop):
         f"{wine_desktop.prefix.local_app_data}\\{PROFILE_FOLDER}"
     assert wine_desktop.prefix.local_app_data_folder(PROFILE_FOLDER).is_dir()
     # The installed runtime, with nothing of the client's own but the app's
-    # schemes: no arguments, no language, no version it insists on.
+    # schemes and the SDK's target version: no arguments, no language.
     assert created["args"]["browserExecutableFolder"] is None
     assert {key: created["args"][key] for key in ("additionalBrowserArguments", "language",
                                                   "targetCompatibleBrowserVersion")} == \
-        {"additionalBrowserArguments": None, "language": None, "targetCompatibleBrowserVersion": None}
+        {"additionalBrowserArguments": None, "language": None,
+         "targetCompatibleBrowserVersion": sdk_target_version()}
     # The app's page is fetched by its own origin only; the bridge by any, to refuse it.
     assert created["args"]["customSchemes"] == (
         "orvela secure=true authority=true origins=;"
@@ -110,19 +120,33 @@ def test_asks_in_order_on_one_thread_and_is_answered_later(started):
         [e for e in entries if e.get("result") not in (None, S_OK)]
 
 
-@pytest.mark.parametrize("step", ["environment", "controller"])
-def test_a_web_view_that_cannot_be_made_ends_the_start(wine_desktop, step):
+# (switch, environments made): the environment's failures end the start at
+# once; a controller's is tried again from a new environment, but not for
+# options that clash with the running browser's (ERROR_INVALID_STATE).
+FAILURES = [
+    ("environment", 1),                 # E_ACCESSDENIED: the profile folder is unusable
+    ("environment:invalid-state", 1),
+    ("environment:disk-full", 1),
+    ("controller", 2),                  # E_FAIL
+    ("controller:unexpected", 2),
+    ("controller:invalid-state", 1),
+]
+
+
+@pytest.mark.parametrize("switch, environments", FAILURES)
+def test_a_web_view_that_cannot_be_made_ends_the_start(wine_desktop, switch, environments):
     standins = wine_desktop.standins
     standins.reset()
-    log = wine_desktop.new_log(f"fail-{step}")
-    with wine_desktop.client(wine_desktop.install_with_standin(), log, fail=(step,)) as client:
+    log = wine_desktop.new_log(f"fail-{switch.replace(':', '-')}")
+    with wine_desktop.client(wine_desktop.install_with_standin(), log, fail=(switch,)) as client:
         try:
             status = client.wait(STARTUP_FAILURE)
         except subprocess.TimeoutExpired:
-            raise AssertionError(f"still running {STARTUP_FAILURE}s after the {step} failed")
+            raise AssertionError(f"still running {STARTUP_FAILURE}s after {switch} failed")
         assert status == 101
         lines = client.stderr.decode("utf-8").splitlines()
         assert len(lines) == 1 and lines[0].strip(), client.stderr
+        assert len(log.calls(CREATE_ENVIRONMENT)) == environments
         assert log.calls(NAVIGATE) == []
         # The process is gone; Wine's windows with it.
         assert [w for w in wine_desktop.x11.client_windows()

@@ -1,7 +1,9 @@
 #include "runtime.hpp"
 
+#include "creation.hpp"
 #include "pages.hpp"
 #include "posting.hpp"
+#include "switches.hpp"
 #include "view_input.hpp"
 
 #include <cstring>
@@ -65,24 +67,14 @@ HRESULT Environment::CreateCoreWebView2Controller(HWND parent,
     ComRef<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> keep(handler);
     DWORD thread = m_thread;
     ComRef<ICoreWebView2Environment> self(this);
-    bool posted = post_to_this_thread([keep, parent, thread, self, schemes = m_schemes] {
-        HRESULT outcome = S_OK;
-        ComRef<Controller> controller;
-        if (failing(L"controller")) {
-            outcome = E_FAIL;
-        } else if (!IsWindow(parent)) {
-            // The parent went away while the controller was being made.
-            outcome = HRESULT_FROM_WIN32(ERROR_INVALID_WINDOW_HANDLE);
-        } else if (HWND view = create_view(parent); view == nullptr) {
-            outcome = HRESULT_FROM_WIN32(GetLastError());
-        } else {
-            controller = ComRef<Controller>::adopt(new Controller(thread, parent, view, self.get(), schemes));
-        }
-        Call("ICoreWebView2CreateCoreWebView2ControllerCompletedHandler::Invoke", "callback")
-            .hresult("errorCode", outcome)
-            .arg("controller", static_cast<bool>(controller))
-            .write();
-        keep->Invoke(outcome, controller.get());
+    bool posted = finish_creation(parent, keep, [parent, thread, self, schemes = m_schemes](ComRef<Controller>& made) -> HRESULT {
+        // IDL: "The app should retry `CreateCoreWebView2Controller` upon failure, unless the error code is
+        // `HRESULT_FROM_WIN32(ERROR_INVALID_STATE)`": the test chooses which.
+        if (auto failure = failure_now(L"controller", E_FAIL)) return *failure;
+        HWND view = create_view(parent);
+        if (view == nullptr) return HRESULT_FROM_WIN32(GetLastError());
+        made = ComRef<Controller>::adopt(new Controller(thread, parent, view, self.get(), schemes));
+        return S_OK;
     });
     return call.result(posted ? S_OK : E_UNEXPECTED);
 }
@@ -100,21 +92,6 @@ LPWSTR task_string(const wchar_t* text) {
     auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc(bytes));
     if (copy != nullptr) std::memcpy(copy, text, bytes);
     return copy;
-}
-
-bool failing(const wchar_t* step) {
-    wchar_t value[256];
-    DWORD length = GetEnvironmentVariableW(L"ORVELA_STANDIN_FAIL", value, 256);
-    if (length == 0 || length >= 256) return false;
-    size_t wanted = std::wcslen(step);
-    for (const wchar_t* item = value; *item != L'\0';) {
-        const wchar_t* end = std::wcschr(item, L',');
-        size_t size = end != nullptr ? static_cast<size_t>(end - item) : std::wcslen(item);
-        if (size == wanted && std::wcsncmp(item, step, size) == 0) return true;
-        if (end == nullptr) break;
-        item = end + 1;
-    }
-    return false;
 }
 
 HRESULT Environment::CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,

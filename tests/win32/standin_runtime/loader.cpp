@@ -3,6 +3,7 @@
 
 #include "posting.hpp"
 #include "runtime.hpp"
+#include "switches.hpp"
 
 #include <string>
 #include <vector>
@@ -85,8 +86,8 @@ HRESULT create_environment(Call& call, ICoreWebView2CreateCoreWebView2Environmen
     ComRef<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
     DWORD thread = GetCurrentThreadId();
     bool posted = standin::post_to_this_thread([keep, thread, schemes = std::move(schemes)] {
-        // The runtime's answer when the user-data folder cannot be used.
-        HRESULT outcome = standin::failing(L"environment") ? E_ACCESSDENIED : S_OK;
+        // Unless the test names another, the runtime's answer when the user-data folder cannot be used.
+        HRESULT outcome = standin::failure_now(L"environment", E_ACCESSDENIED).value_or(S_OK);
         ComRef<standin::Environment> environment;
         if (SUCCEEDED(outcome)) environment = ComRef<standin::Environment>::adopt(new standin::Environment(thread, schemes));
         Call("ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler::Invoke", "callback")

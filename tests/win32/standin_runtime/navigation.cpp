@@ -3,6 +3,7 @@
 // ContentLoading and NavigationCompleted.
 #include "pages.hpp"
 #include "posting.hpp"
+#include "process_failure.hpp"
 #include "runtime.hpp"
 
 namespace standin {
@@ -137,6 +138,7 @@ void WebView::commit(const std::wstring& uri, UINT64 id, int status) {
     }
     // Pages act once the first one is shown.
     if (!std::exchange(m_played, true)) play_pages(*this);
+    fail_chosen_processes(*this);
 }
 
 } // namespace standin

@@ -3,6 +3,7 @@
 #include "page_steps.hpp"
 #include "new_window.hpp"
 #include "posting.hpp"
+#include "process_failure.hpp"
 #include "resources.hpp"
 #include "runtime.hpp"
 
@@ -168,6 +169,8 @@ void play_request(WebView& view, int step, const std::vector<std::string>& parts
 }
 
 void play_step(WebView& view, OpenedWindow* window, int step, const std::vector<std::string>& parts) {
+    // IDL (Close): "After running `Close`, most methods will fail and event handlers stop running."
+    if (view.view_window() == nullptr) return;
     const std::string& kind = parts[0];
     std::wstring uri = parts.size() > 1 ? wide(parts[1]) : std::wstring();
     if (kind == "request") {
@@ -194,6 +197,10 @@ void play_step(WebView& view, OpenedWindow* window, int step, const std::vector<
         play_permission(view, step, parts);
     } else if (kind == "fullscreen-button") {
         play_full_screen_button(view, step);
+    } else if (kind == "process") {
+        std::string failure = parts.size() > 1 ? parts[1] : std::string();
+        Call(kind, "play").arg("step", static_cast<long long>(step)).arg("failure", failure).write();
+        fail_process(view, failure);
     } else if (kind == "download") {
         auto args = ComRef<DownloadArgs>::adopt(new DownloadArgs(uri));
         for (const auto& handler :

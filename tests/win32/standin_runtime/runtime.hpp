@@ -108,7 +108,7 @@ public:
     bool has_full_screen_button() const { return m_full_screen_button; }
     // What a page's new window needs of the view (new_window.cpp).
     ICoreWebView2Environment* environment() const { return m_environment.get(); }
-    HWND view_window() const { return m_view; }
+    HWND view_window() const { return m_view; } // null once closed
     bool navigated() const { return m_navigations > 0; }
     int scripts_added() const { return m_scripts; }
     int scripts_completed() const { return m_scripts_completed; }
@@ -277,13 +277,7 @@ private:
 
 // The view's child window, filling `parent`'s client area.
 HWND create_view(HWND parent);
-// The runtime installed, in its format: $ORVELA_STANDIN_VERSION, else the current one.
-const wchar_t* browser_version();
-// The newest ICoreWebView2_N that its web views answer.
-int newest_web_view();
 // A copy the caller frees with CoTaskMemFree, as the runtime's strings are.
 LPWSTR task_string(const wchar_t* text);
-// Whether $ORVELA_STANDIN_FAIL lists `step` (comma-separated: environment, controller).
-bool failing(const wchar_t* step);
 
 } // namespace standin

@@ -1,6 +1,8 @@
 #include "runtime.hpp"
 
 #include "posting.hpp"
+#include "process_failure.hpp"
+#include "switches.hpp"
 
 #include <iterator>
 #include <utility>

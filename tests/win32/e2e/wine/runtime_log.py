@@ -13,7 +13,7 @@ from pathlib import Path
 from harness.waiting import wait_until
 
 LOG_ENV = "ORVELA_STANDIN_LOG"     # where the stand-in appends its log
-FAIL_ENV = "ORVELA_STANDIN_FAIL"   # steps that fail: environment, controller
+FAIL_ENV = "ORVELA_STANDIN_FAIL"   # steps that fail, and how: "controller:once", "browser-exited"
 PLAY_ENV = "ORVELA_STANDIN_PLAY"   # what pages do, once the first page has committed
 VERSION_ENV = "ORVELA_STANDIN_VERSION"  # the runtime installed, by its version; else the current one
 S_OK = "0x00000000"
@@ -31,6 +31,9 @@ class RuntimeLog:
 
     def calls(self, name=None):
         return [e for e in self.entries() if "call" in e and (name is None or e["call"] == name)]
+
+    def callbacks(self, name):
+        return [e for e in self.entries() if e.get("callback") == name]
 
     def played(self):
         """Outcomes of the played steps, by step number."""
