@@ -176,9 +176,9 @@ def app_played(wine_desktop, tmp_path_factory):
 @pytest.fixture(scope="module")
 def played(wine_desktop, tmp_path_factory, played_old, app_played):
     """The client on the current runtime, at the service, running through the
-    module; started once the other starts have ended. (Started before them, it
-    has been seen to abort on its UI thread at the click on 返回 after the old
-    runtime's start ended: a fault not found yet.)"""
+    module; started once the other starts have ended. (That abort at the click
+    on 返回, seen when it started first, was the old runtime's start installing
+    the client over the running one's file: wine/install.py no longer does.)"""
     with playing(wine_desktop, tmp_path_factory, "service", service_script(),
                  wine_desktop.install_with_standin()) as outcomes:
         yield outcomes
