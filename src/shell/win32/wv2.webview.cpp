@@ -74,7 +74,6 @@ void attach(detail::NativeWindow& window, ICoreWebView2Controller* controller, c
         return;
     }
     if (HRESULT hr = guard_view(window); FAILED(hr)) fail("its handlers", hr);
-    if (HRESULT hr = recover_failed_processes(window); FAILED(hr)) fail("its process failures", hr);
     add_page_scripts(window, [url](detail::NativeWindow& ready, HRESULT added) {
         if (FAILED(added)) fail("its page scripts", added);
         navigate(ready, url);
@@ -158,6 +157,8 @@ HRESULT guard_view(detail::NativeWindow& window) {
     guard_navigations(window);
     serve_schemes(window);
     allow_popups(window);
+    // A popup's too: it shares its opener's page process, and closes with it.
+    if (HRESULT hr = recover_failed_processes(window); FAILED(hr)) return hr;
     return approve_downloads(window);
 }
 

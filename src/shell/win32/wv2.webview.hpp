@@ -22,8 +22,8 @@ void restart_webview(detail::NativeWindow& window, const std::string& url);
 /// keyboard if the window has it.
 HRESULT attach_view(detail::NativeWindow& window, ICoreWebView2Controller* controller);
 /// What every view of the client's answers to: its navigations, the app's
-/// schemes, the windows and downloads its pages ask for. Fails when
-/// downloads could not be guarded.
+/// schemes, the windows and downloads its pages ask for, and its processes'
+/// failures. Fails when a handler could not be added.
 HRESULT guard_view(detail::NativeWindow& window);
 /// Adds the page scripts, in order, to the window's view; `then` runs once,
 /// at the first failure or once the runtime has taken them all, unless the
