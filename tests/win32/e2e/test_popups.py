@@ -4,7 +4,8 @@ opens one of its own and asks for another without the user's gesture; the
 one it got opens another, and both close themselves; then the service's
 page, in the client, asks for 20, of which 16
 open, each a window of the client's that refuses the bridge and downloads;
-one of them closes itself and another may open in its place. One start of
+one of them closes itself and another may open in its place, and so may one
+after a popup's page process went. One start of
 each plays its steps; the checks read the outcomes and the windows left."""
 import json
 from contextlib import contextmanager
@@ -83,6 +84,8 @@ def service_script():
     s.add(("close", 1), "close", within=("service", 1))
     s.window("after the close", f"{SERVICE}/popup?again")
     s.window("over the limit again", f"{SERVICE}/popup?over")
+    s.add("page process gone", "process", "render-exited", within="after the close")
+    s.window("after the page process", f"{SERVICE}/popup?after-process")
     return s
 
 
@@ -131,7 +134,7 @@ def app_played(wine_desktop, tmp_path_factory):
 @pytest.fixture(scope="module")
 def played(wine_desktop, tmp_path_factory, app_played):
     """The client at the service, started once the host has ended."""
-    with playing(wine_desktop, tmp_path_factory, "popups", service_script(), (("service", 1),),
+    with playing(wine_desktop, tmp_path_factory, "popups", service_script(), (("service", 1), "after the close"),
                  wine_desktop.install_with_standin()) as outcomes:
         yield outcomes
 
@@ -186,8 +189,9 @@ def test_a_popup_may_open_one_of_its_own(app_played):
     assert opened(app_played, ("app", "nested")) == ("client", False)
 
 
-# The app's two in the host; the service's 16 and the one after a close in the client.
-@pytest.mark.parametrize("which, count", [("app_played", 2), ("played", OPEN_AT_ONCE + 1)])
+# The app's two in the host; in the client, the service's 16, the one after a
+# close and the one after a popup's page process went.
+@pytest.mark.parametrize("which, count", [("app_played", 2), ("played", OPEN_AT_ONCE + 2)])
 def test_every_popup_gets_the_page_scripts_before_its_view_is_handed_over(request, which, count):
     run = request.getfixturevalue(which)
     # The main window's, added before its first page.
@@ -206,6 +210,14 @@ def test_a_popup_closes_itself(app_played, played, name):
     # Its window went (the fixture waited for it), and the shell forgot it.
     assert played["after the close"]["opened"] == "client"
     assert played["over the limit again"]["opened"] == "none"
+
+
+def test_a_popup_whose_page_process_went_closes(played):
+    """A popup shares its opener's page process: it is not loaded again, as
+    the main window is, but closes, and the shell forgets it."""
+    assert played["page process gone"]["failure"] == "render-exited"
+    # Its window went (the fixture waited for it), so another may open.
+    assert played["after the page process"]["opened"] == "client"
 
 
 def test_the_runtime_opens_no_window_of_its_own(app_played, played):
