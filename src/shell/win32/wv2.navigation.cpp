@@ -16,21 +16,15 @@ using NavigationStarting =
 using ContentLoading = Handler<ICoreWebView2ContentLoadingEventHandler, IID_ICoreWebView2ContentLoadingEventHandler,
                                ICoreWebView2*, ICoreWebView2ContentLoadingEventArgs*>;
 
-// The address the page asks to load; nothing once the window is going.
-template <typename Args>
-std::optional<std::string> target_of(detail::NativeWindow* native, Args* args) {
-    LPWSTR uri = nullptr;
-    if (!native || FAILED(args->get_Uri(&uri))) return std::nullopt;
-    return win32::take_utf8(uri);
-}
-
 } // namespace
 
 void guard_navigations(detail::NativeWindow& window) {
     auto guard = NavigationStarting::make(
         [lease = window.lifetime.lease()](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            auto target = target_of(lease.get(), args);
-            if (!target || !detail::navigation_starting(*lease.get(), *target)) args->put_Cancel(TRUE);
+            // Nothing loads once the window is going.
+            detail::NativeWindow* native = lease.get();
+            auto target = native ? requested_uri(args) : std::nullopt;
+            if (!target || !detail::navigation_starting(*native, *target)) args->put_Cancel(TRUE);
             return S_OK;
         });
     auto committed =

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "shell/win32/win32.handles.hpp"
 #include "shell/win32/win32.window.hpp"
+
+#include <optional>
+#include <string>
 
 // What the shell decides about where a web view goes: its loads and its
 // frames'.
@@ -10,5 +14,13 @@ namespace shell::wv2 {
 /// what it refuses, and tells it when the page commits a document. The
 /// window's web view is set.
 void guard_navigations(detail::NativeWindow& window);
+
+/// The address a navigation or a new window's request asks for.
+template <typename Args>
+std::optional<std::string> requested_uri(Args* args) {
+    LPWSTR uri = nullptr;
+    if (FAILED(args->get_Uri(&uri))) return std::nullopt;
+    return win32::take_utf8(uri);
+}
 
 } // namespace shell::wv2

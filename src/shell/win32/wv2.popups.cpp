@@ -9,6 +9,7 @@
 #include "shell/lifetime.hpp"
 #include "shell/win32/win32.app.hpp"
 #include "shell/win32/win32.handles.hpp"
+#include "shell/win32/wv2.navigation.hpp"
 #include "shell/win32/wv2.webview.hpp"
 
 #include <memory>
@@ -56,12 +57,6 @@ private:
     ComPtr<ICoreWebView2Deferral> m_deferral;
     bool m_handed_over = false;
 };
-
-std::optional<std::string> target_of(ICoreWebView2NewWindowRequestedEventArgs* args) {
-    LPWSTR uri = nullptr;
-    if (FAILED(args->get_Uri(&uri))) return std::nullopt;
-    return win32::take_utf8(uri);
-}
 
 // The runtime's popup blocker is off for its hosts ("The Microsoft Edge
 // popup blocker is disabled for WebView"): only the user's gesture opens a
@@ -143,7 +138,7 @@ void make_view(detail::NativeWindow& popup, const std::shared_ptr<PendingWindow>
 void refuse(ICoreWebView2NewWindowRequestedEventArgs* args) { args->put_Handled(TRUE); }
 
 void open_popup(detail::NativeWindow& opener, ICoreWebView2NewWindowRequestedEventArgs* args) {
-    auto target = target_of(args);
+    auto target = requested_uri(args);
     if (!target || !user_initiated(args) || !opener.environment) return refuse(args);
     auto label = detail::new_window_requested(opener, *target);
     if (!label) return refuse(args);
